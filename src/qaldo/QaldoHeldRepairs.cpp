@@ -39,9 +39,6 @@ struct THeldRepair {
   bool DoneWhenGone = false;
   // A read of the model's values alone: it leaves nothing half done on the gateway.
   bool ReadBack = false;
-  // The connection it was held through (0: none of this communicator's): while it stands, the
-  // gateway that gave the object's OID is the one that answers.
-  uint32_t Connection = 0;
 };
 
 // Only the GUI thread changes the gateway's database: no lock.
@@ -107,39 +104,6 @@ bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
   return true;
 }
 
-// The object as the gateway holds it; where the OID may have been given again (not proved), only
-// one still marked half made is the program's.
-THeldObjectFinding HeldAs(pugi::xml_node node, const THeldObject& object, bool proved) {
-  if (!IsHeldObject(node, object)) return THeldObjectFinding::HoldsOtherwise;
-  if (proved) return THeldObjectFinding::Holds;
-  const bool marks =
-      std::all_of(object.HalfMarks.begin(), object.HalfMarks.end(), [node](const auto& mark) {
-        return SameText(Trim(mark.second), Trim(ValueAt(node, mark.first).value_or("")));
-      });
-  return marks && (!object.Lacks.empty() || !object.HalfMarks.empty())
-             ? THeldObjectFinding::Holds
-             : THeldObjectFinding::HoldsUnproved;
-}
-
-// The object as the gateway holds it, in the installer's words: its kind, name, number and
-// address, and the object it stands in ("the unit "Copy of HALL" (gateway object !1045) at
-// address 3 in network 254 "Ground Floor"").
-std::string WordsOf(pugi::xml_node node) {
-  const auto named = [](pugi::xml_node of) {
-    const std::string name = Trim(ValueAt(of, "TagName").value_or(""));
-    return LowerCase(of.name()) + (name.empty() ? "" : " \"" + name + "\"");
-  };
-  std::string words = named(node) + " (gateway object !" + Trim(node.child_value("OID")) + ")";
-  if (const std::string address = Trim(ValueAt(node, "Address").value_or("")); !address.empty())
-    words += " at address " + address;
-  pugi::xml_node in = node.parent();
-  if (in.type() != pugi::node_element) return words;
-  const std::string number = Trim(ValueAt(in, "Address").value_or(""));
-  const std::string name = Trim(ValueAt(in, "TagName").value_or(""));
-  return words + " in " + LowerCase(in.name()) + (number.empty() ? "" : " " + number) +
-         (name.empty() ? "" : " \"" + name + "\"");
-}
-
 const char* const RepairsNotSavedText =
     "The connection to the gateway stands again, and what the lost connection had left half "
     "done on it was put right, but the gateway refused to save the project \"%1\": %2\r\n\r\n"
@@ -164,16 +128,8 @@ const char* const RepairsLeftText =
     "The program closes while what was left half done on the gateway is not put right yet: "
     "%1.\r\n\r\nThe gateway may hold it half done. Check it once the gateway can be reached.";
 
-const char* const UnprovedTakeBackText =
-    "What was left half done on the gateway is not taken off it: %1. The connection broke since, "
-    "and the gateway may have started again from its saved project, which gives the same object "
-    "numbers again to what is added next: the %2 that it holds now may be another program's, "
-    "made the same way, and stays.\r\n\r\n"
-    "Check it on the gateway, and delete it there only if nobody wants it.";
-
-const char* const ChangeStoodLaterText =
-    "The change that was to be taken back stands on the "
-    "gateway after all. %1";
+const char* const ChangeStoodLaterText = "The change that was to be taken back stands on the "
+                                         "gateway after all. %1";
 
 void TellHeld(int32_t number, const char* text, const std::vector<std::string>& params,
               uint8_t type = dtError) {
@@ -204,7 +160,6 @@ void Hold(TQaldoCommunicator* communicator, THeldRepair repair) {
   KEL_ASSERT(!repair.Told.empty(), "A held repair must say what it puts right");
   if (!communicator || !repair.Repair) return;
   repair.Unanswered = communicator->IsConnected();
-  repair.Connection = communicator->ConnectionNumber();
   HeldRepairs()[communicator].push_back(std::move(repair));
 }
 
@@ -268,17 +223,15 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       held.back().Unanswered = unanswered;
     }
     for (size_t k = firstSave; k < saves.size(); ++k)
-      held.push_back(
-          {{},
-           [](TQaldoCommunicator*) {},
-           true,
-           saves[k],
-           true,
-           "the project \"" + saves[k] + "\" saved on the gateway after what was put right",
-           unanswered,
-           {},
-           false,
-           0});
+      held.push_back({{},
+                      [](TQaldoCommunicator*) {},
+                      true,
+                      saves[k],
+                      true,
+                      "the project \"" + saves[k] + "\" saved on the gateway after what was put right",
+                      unanswered,
+                      {},
+                      false});
   };
   // A read that told nothing of the repair's object (refused, unreadable) leaves that repair,
   // and the model, as they are: the gateway may hold the object still, or again under another
@@ -293,16 +246,9 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       owe(repairs[i].SavedProject);
       continue;
     }
-    // A take-back deletes; a gateway that may have started anew since may have given the OID to
-    // another program's object.
-    const THeldRepair& repair = repairs[i];
-    const bool proved =
-        !repair.DoneWhenGone || repair.Object.Saved ||
-        (repair.Connection != 0 && repair.Connection == communicator->ConnectionNumber());
     THeldObjectFinding found = THeldObjectFinding::HoldsNone;
-    std::string held;
     try {
-      found = FindHeldObject(communicator, repair.Object, proved, &held);
+      found = FindHeldObject(communicator, repairs[i].Object);
     } catch (const EQaldoNothingTold&) {
       holdAlone(i);
       continue;
@@ -319,8 +265,6 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       } else if (found == THeldObjectFinding::HoldsNone && repairs[i].Gone) {
         repairs[i].Gone(communicator);
         owe(repairs[i].SavedProject);
-      } else if (found == THeldObjectFinding::HoldsUnproved) {
-        TellHeld(UnprovedTakeBackMessage, UnprovedTakeBackText, {repairs[i].Told, held}, dtWarning);
       } else {
         TellRepairFailed(repairs[i], "The gateway no longer holds it as it did.");
       }
@@ -406,11 +350,7 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
   std::vector<THeldRepair> repairs = std::move(found->second);
   HeldRepairs().erase(found);
   for (THeldRepair& repair : repairs)
-    if (repair.GatewayOnly) {
-      // The next communicator's connections prove nothing of this one's.
-      repair.Connection = 0;
-      ParkedRepairs()[GatewayOf(communicator)].push_back(std::move(repair));
-    }
+    if (repair.GatewayOnly) ParkedRepairs()[GatewayOf(communicator)].push_back(std::move(repair));
 }
 
 namespace {
@@ -440,8 +380,7 @@ bool ReadFindsHeld(TQaldoCommand& read) {
   return true;
 }
 
-THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object,
-                                  bool proved, std::string* held) {
+THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object) {
   if ((object.Oid.empty() && object.Path.empty()) || object.Kind.empty())
     return THeldObjectFinding::HoldsNone;
   TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
@@ -452,23 +391,16 @@ THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldO
   pugi::xml_document document;
   if (!document.load_string(read->Xml.c_str()))
     throw EQaldoNothingTold("The gateway did not say what it holds: " + LastReply(*read));
+  const auto held = [](bool as) {
+    return as ? THeldObjectFinding::Holds : THeldObjectFinding::HoldsOtherwise;
+  };
   pugi::xml_node top = document.document_element();
   if (!object.Path.empty())
     return top.name() == object.Kind ? THeldObjectFinding::Holds : THeldObjectFinding::HoldsNone;
-  pugi::xml_node found;
-  if (object.Parent.empty()) {
-    if (top.name() != object.Kind) return THeldObjectFinding::HoldsOtherwise;
-    found = top;
-  } else {
-    for (pugi::xml_node child : top.children(object.Kind.c_str()))
-      if (Trim(child.child_value("OID")) == object.Oid) {
-        found = child;
-        break;
-      }
-    if (!found) return THeldObjectFinding::HoldsNone;
-  }
-  if (held) *held = WordsOf(found);
-  return HeldAs(found, object, proved);
+  if (object.Parent.empty()) return held(top.name() == object.Kind && IsHeldObject(top, object));
+  for (pugi::xml_node child : top.children(object.Kind.c_str()))
+    if (Trim(child.child_value("OID")) == object.Oid) return held(IsHeldObject(child, object));
+  return THeldObjectFinding::HoldsNone;
 }
 
 bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object) {
@@ -488,15 +420,12 @@ bool IsUnknownOutcome(const std::exception& failure) {
 }
 
 bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                          const std::string& savedProject, const std::string& told, bool* lost) {
+                          const std::string& savedProject, const std::string& told) {
   try {
     DeleteByOid(communicator, object.Oid);
     return false;
   } catch (const std::exception& e) {
-    // A gateway that did not answer in time may have taken the delete, or may take it still:
-    // what it holds is read once it answers again, as after a lost connection.
-    if (!IsUnknownOutcome(e)) throw;
-    if (lost) *lost = IsConnectionLoss(e);
+    if (!IsConnectionLoss(e)) throw;
   }
   HoldDeleteOnceFound(communicator, object, savedProject, told);
   return true;

@@ -46,17 +46,6 @@ struct THeldObject {
   // or the blanks around it; a missing value reads as empty. A take-back deletes only what it
   // made: another program's object given the same OID meanwhile is spared.
   std::vector<std::pair<std::string, std::vector<std::string>>> Holds;
-  // A gateway restarted from a saved project that lacks the object may give its OID to another
-  // program's object made by the same steps (the same copy, the same unit transferred): one
-  // that holds what the program wrote. So a take-back deletes only what it proves its own: an
-  // object the gateway's saved project held when it was held (Saved: a restart brings it back
-  // under its OID), one held while the connection still stands that saw it made (no restart
-  // can have come between), or one still marked half made: it lacks what every finished object
-  // holds (Lacks), or holds, at each path here, the value only the program's half object holds
-  // (the source's serial number on a clone a copy never finished; none on a unit whose transfer
-  // never wrote it; a missing value reads as empty). Any other is spared, and told.
-  std::vector<std::pair<std::string, std::string>> HalfMarks;
-  bool Saved = false;
 };
 
 // The object as a repair held for it names it: its OID, kind, parent's path and address as
@@ -96,17 +85,13 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
 void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& told, THeldRepairStep read);
 // Takes the object off the gateway by its OID once the connection stands again; one the
-// gateway no longer holds at all is gone as wanted, one it holds otherwise, or that may be
-// another program's (THeldObject::HalfMarks), is spared and told.
+// gateway no longer holds at all is gone as wanted, one it holds otherwise is spared and told.
 void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
                          const std::string& savedProject, const std::string& told);
-// Takes the object off the gateway by its OID: at once, or, where the gateway may or may not
-// have taken the delete (the connection gone, no answer in time), once it answers again (true;
-// HoldDeleteOnceFound). A refusal passes on. lost: set, where it is held, to whether the
-// connection was gone rather than the gateway silent.
+// Takes the object off the gateway by its OID: at once, or, where the connection is gone, once
+// it stands again (true; HoldDeleteOnceFound). A refusal passes on.
 bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                          const std::string& savedProject, const std::string& told,
-                          bool* lost = nullptr);
+                          const std::string& savedProject, const std::string& told);
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs
 // through the program's runner, which puts it off until no work or question of the installer
 // uses the model, and no dialog edits an object of the branch the step frees; without one, at
@@ -130,7 +115,6 @@ inline constexpr int32_t RepairsNotSavedMessage = 20084;
 inline constexpr int32_t RepairFailedMessage = 20085;
 inline constexpr int32_t RepairsLeftMessage = 20086;
 inline constexpr int32_t ChangeStoodLaterMessage = 20088;
-inline constexpr int32_t UnprovedTakeBackMessage = 20092;
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // Whether a held repair waits on a gateway that left it unanswered while the connection stood:
 // it need not wait for a reconnect, and is tried again once in each of the installer's actions.
@@ -153,10 +137,8 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator);
 // readdressed it, or completed a half object), or held no more at all (none under its OID below
 // the parent, or a parent the gateway does not know). A read the gateway refused or answered
 // with what does not parse tells nothing: it throws (EQaldoNothingTold), and a lost connection
-// or a silence passes. Where the OID may have been given again (proved false: the gateway may
-// have started anew since, and its saved project never held the object), one held as described
-// but without the marks of the half object may be another program's: held unproved.
-enum class THeldObjectFinding { Holds, HoldsOtherwise, HoldsNone, HoldsUnproved };
+// or a silence passes.
+enum class THeldObjectFinding { Holds, HoldsOtherwise, HoldsNone };
 // The one answer to whether the gateway still holds what a read asks for (an object, a value
 // of it): runs the read, true where the gateway answered with it, false only where it answered
 // that the place is empty (a 401 line: no such object, or no such value). Whatever lets an
@@ -164,9 +146,7 @@ enum class THeldObjectFinding { Holds, HoldsOtherwise, HoldsNone, HoldsUnproved 
 // refusal, or a final line that is no answer of what is held, throws EQaldoNothingTold; a lost
 // connection or a silence passes.
 bool ReadFindsHeld(TQaldoCommand& read);
-// held: what the gateway holds under the OID, in the installer's words, where it holds one.
-THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object,
-                                  bool proved = true, std::string* held = nullptr);
+THeldObjectFinding FindHeldObject(TQaldoCommunicator* communicator, const THeldObject& object);
 // Whether the gateway holds the object as described; a read that tells nothing holds nothing.
 // A lost connection passes.
 bool GatewayHoldsObject(TQaldoCommunicator* communicator, const THeldObject& object);

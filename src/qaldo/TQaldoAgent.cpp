@@ -104,7 +104,7 @@ void HoldValue(THeldObject& object, const std::string& name, const std::string& 
 // that never stood, which the half object lacks.
 THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
                            const std::string& parent, const std::vector<TIdentityStep>& steps) {
-  THeldObject half{oid, kind, parent, {}, false, {}, {}, {}, {}, false};
+  THeldObject half{oid, kind, parent, {}, false, {}, {}, {}};
   // The path of each object the add made, and where it stands below the half object.
   std::map<std::string, std::string> below{{"!" + oid, ""}};
   for (const TIdentityStep& step : steps) {

@@ -100,9 +100,6 @@ class TQaldoCommunicator : public TKeshObject {
   TqdConnectionAdministrator* GetConnectionAdministrator() const { return ConnectionAdministrator; }
   TqdCommandProcessor* GetCommandProcessor() const { return CommandProcessor; }
   TqdHeartBeat* GetHeartBeat() const { return HeartBeat; }
-  // The connection's number, one more on each connect (0 before the first): the same number
-  // says that no connection broke since, so the gateway cannot have started anew in between.
-  uint32_t ConnectionNumber() const;
 
  protected:
   void Initialise() override;
@@ -118,6 +115,7 @@ class TQaldoCommunicator : public TKeshObject {
   // The project in use is the connection's: a new connection names it again before any
   // command that depends on it; one the server no longer knows is forgotten.
   void RestoreProjectInUse();
+  uint32_t ConnectionNumber() const;
 
   TBooleanAttribute* Connected = nullptr;               // owned by the attribute manager
   TBooleanAttribute* ConnectedEventPortOnly = nullptr;  // owned by the attribute manager

@@ -17,12 +17,10 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
-#include <cstdint>
 
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -97,15 +95,6 @@ class ApplicationNodes : public AppNodeTest {
         Server->Sim().State().Db.DeleteObject(child.get());
         return;
       }
-  }
-  // The groups without a number the gateway holds in the lighting application: halves of adds.
-  int HalfGroups() {
-    sim::ServerState& state = Server->Sim().State();
-    std::lock_guard lock(state.Mutex);
-    int count = 0;
-    for (auto& child : state.Db.FindOid(Lighting()->GetOIDText())->Children)
-      count += child->Kind == "Group" && !child->Value("Address");
-    return count;
   }
 };
 
@@ -750,11 +739,18 @@ TEST_F(ApplicationNodes, AHalfObjectTakenOffOnTheReconnectStaysOffWhenTheGateway
   const int32_t number = Lighting()->Groups->FirstFreeNumber();
   const std::string lighting = Lighting()->GetOIDText();
   sim::ServerState& state = Server->Sim().State();
+  auto halves = [&] {
+    std::lock_guard lock(state.Mutex);
+    int count = 0;
+    for (auto& child : state.Db.FindOid(lighting)->Children)
+      count += child->Kind == "Group" && !child->Value("Address");
+    return count;
+  };
   // The link drops as the new group's number is written.
   Server->Fault("disconnect for dbset times 1");
   EXPECT_ANY_THROW(Lighting()->Groups->GetGroup(number, true));
   while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-  ASSERT_EQ(HalfGroups(), 1);
+  ASSERT_EQ(halves(), 1);
   {
     // Another program saves the project meanwhile.
     std::lock_guard lock(state.Mutex);
@@ -762,7 +758,7 @@ TEST_F(ApplicationNodes, AHalfObjectTakenOffOnTheReconnectStaysOffWhenTheGateway
   }
   ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
   RunHeldRepairs(Ws->Communicator);
-  EXPECT_EQ(HalfGroups(), 0);
+  EXPECT_EQ(halves(), 0);
   // The gateway restarts from its saved project.
   std::map<std::string, std::unique_ptr<sim::DbObject>> saved;
   {
@@ -781,48 +777,6 @@ TEST_F(ApplicationNodes, AHalfObjectTakenOffOnTheReconnectStaysOffWhenTheGateway
   for (auto& child : restarted.Db.FindOid(lighting)->Children)
     left += child->Kind == "Group" && !child->Value("Address");
   EXPECT_EQ(left, 0);
-}
-
-// A half object whose take-back the gateway leaves unanswered may or may not be gone: the
-// take-back is held, as over a lost link, and nothing more is asked of the silent gateway (no
-// read of the half object waits out another time-out); the next action that finds the gateway
-// answering takes the half off.
-TEST_F(ApplicationNodes, AHalfObjectWhoseTakeBackIsUnansweredIsHeldWithoutAnotherWait) {
-  sim::ServerState& state = Server->Sim().State();
-  struct TCase {
-    const char* Name;
-    std::string Fault;  // what the new group's number meets
-  };
-  for (const TCase& c :
-       {TCase{"its number refused", qtest::Answer("dbset", "408 Operation failed: Not taken")},
-        TCase{"its number unanswered", "silence for dbset times 1"}}) {
-    SCOPED_TRACE(c.Name);
-    Server->Fault(c.Fault);
-    Server->Fault("silence for DBDelete times 1");
-    uint64_t offset = 0;
-    Server->ReceivedLines(offset);
-    {
-      // A silent gateway's time-out comes at once.
-      qtest::TJumpingClock clock;
-      plat::TScopedClock scope(clock);
-      EXPECT_ANY_THROW(Lighting()->Groups->GetGroup(Lighting()->Groups->FirstFreeNumber(), true));
-    }
-    EXPECT_EQ(state.Faults.Armed(), 0u) << "the faults were never met";
-    const std::vector<std::string> sent = Server->ReceivedLines(offset);
-    const auto deleted = std::find_if(sent.begin(), sent.end(), [](const std::string& line) {
-      return line.find("DBDelete") != std::string::npos;
-    });
-    ASSERT_NE(deleted, sent.end());
-    // Only the stop of the unanswered delete follows it.
-    EXPECT_THAT(std::vector<std::string>(deleted + 1, sent.end()),
-                ::testing::Each(::testing::StartsWith("STOP ")));
-    EXPECT_TRUE(Ws->Communicator->IsConnected());
-    EXPECT_TRUE(HasUnansweredRepairs(Ws->Communicator));
-    ASSERT_EQ(HalfGroups(), 1);
-    RunHeldRepairs(Ws->Communicator);
-    EXPECT_EQ(HalfGroups(), 0);
-    EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  }
 }
 
 // The project save owed by the repairs of a reconnect: one the gateway refuses is told once, in

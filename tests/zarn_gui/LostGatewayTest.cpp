@@ -77,7 +77,6 @@
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
-#include "installation/gui/TobrinStartup.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Picture.h"
 #include "keshgui/Kel_TfrmError.h"
@@ -94,7 +93,6 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
-#include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -1866,15 +1864,6 @@ class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeft
       RunGatewayAction([&] { Node->Delete(); });
     }
   }
-  // What the road made last: the gateway's newest object.
-  std::string NewestObject() {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
-    std::string oid;
-    for (long n = 1000; n < 3000; ++n)
-      if (db.FindOid(std::to_string(n))) oid = std::to_string(n);
-    return oid;
-  }
 };
 
 using LeftAtClose = HeldRoads;
@@ -1947,10 +1936,14 @@ TEST_P(SparedWhereTheOidIsAnothers, AndToldAsNotPutRight) {
   const TLeftAtClose& row = GetParam();
   DriveToTheLoss();
   if (HasFatalFailure()) return;
-  const std::string oid = NewestObject();
+  std::string oid;
   {
     std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::DbObject* theirs = Server->Sim().State().Db.FindOid(oid);
+    sim::Database& db = Server->Sim().State().Db;
+    // What the road made last is the gateway's newest object.
+    for (long n = 1000; n < 3000; ++n)
+      if (db.FindOid(std::to_string(n))) oid = std::to_string(n);
+    sim::DbObject* theirs = db.FindOid(oid);
     theirs->SetValue("TagName", "THEIR UNIT");
     theirs->SetValue("SerialNumber", "9.9");
   }
@@ -1980,107 +1973,6 @@ INSTANTIATE_TEST_SUITE_P(
                       TLeftAtClose{"CopyCutAtTheCopysSave",
                                    "copy",
                                    {"disconnect for \"pp save\" times 1"},
-                                   "the copy of unit \"KITCHEN DIMMER\""},
-                      TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
-                                   "transfer",
-                                   {"disconnect for \"pp save\" times 1"},
-                                   "at address 21"}),
-    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
-
-// A take-back held over a lost link meets a gateway restarted from its saved project, which
-// never held what the road left half made; another program then makes the same object by the
-// same steps (the same copy, the same unit transferred), given the same OID, and finishes it.
-// Nothing tells that object from the one this program made: it stands, and the installer is
-// told what may stand half made, and where.
-using SparedWhereATwinTookTheOid = HeldRoads;
-
-TEST_P(SparedWhereATwinTookTheOid, AfterTheGatewayStartedAgain) {
-  const TLeftAtClose& row = GetParam();
-  DriveToTheLoss();
-  if (HasFatalFailure()) return;
-  const std::string oid = NewestObject();
-  std::string name, type;
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    const sim::DbObject* ours = Server->Sim().State().Db.FindOid(oid);
-    name = *ours->Value("TagName");
-    type = *ours->Value("UnitType");
-  }
-  Server->Restart();
-  TOwned<TQaldoWorkSpace> other(New<TQaldoWorkSpace>());
-  other->Communicator->SetHost("localhost");
-  other->Communicator->Port = Server->Port();
-  ASSERT_TRUE(other->Communicator->TryConnectOrStartServer());
-  dynamic_cast<TZarnInstallation*>(other->Installation)->LoadProjects();
-  TProject* theirs = OpenBrowserProject(other.get(), "DEMO");
-  ASSERT_NE(theirs, nullptr);
-  TZarnNetwork* network = theirs->Networks->FindByNumber(254);
-  {
-    // Whatever others added since the restart brings the gateway's next OID to ours.
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
-    for (long given = 0; given + 1 < std::stol(oid);) {
-      sim::DbObject& probe = db.AddObject(*db.FindProject("DEMO")->ProjectObject(), "Probe");
-      given = std::stol(probe.Oid);
-      db.DeleteObject(&probe);
-    }
-  }
-  std::string twin;
-  if (std::string(row.Road) == "copy") {
-    TZarnUnit* source = network->Units->FindByAddress(12);
-    ASSERT_TRUE(source->CloneUnit());
-    twin = source->CloneOid;
-    // Its copy stood whole: the copy's own serial number, saved.
-    TOwned<TqdcDBSet> serial(New<TqdcDBSet>(other->Communicator));
-    serial->Path = "!" + twin + "/SerialNumber";
-    serial->Value = "";
-    ASSERT_EQ(serial->Execute(), TQaldoCommand::erCompleted);
-  } else {
-    TZarnUnit* bus = Node->Network()->PhysicalUnits->FindByAddress(21);
-    TZarnUnit* unit = network->Units->CreateUnit();
-    unit->SetUnitType(type);
-    unit->SetFirmwareVersion(bus->GetFirmwareVersion());
-    unit->SetAddress(21);
-    unit->TagName->SetAsString(name);
-    unit->SerialNumber->SetAsString(bus->GetSerialNumber());
-    SaveNewOrTakeOut(unit, {"UnitCreate", "Database"});
-    ASSERT_NE(unit, nullptr);
-    twin = unit->GetOIDText();
-  }
-  SaveProjectOfNetwork(network);
-  ASSERT_EQ(twin, oid) << "the other program's object took another OID";
-  other.reset();
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    name = *Server->Sim().State().Db.FindOid(oid)->Value("TagName");
-  }
-  Shown.clear();
-  ShownTexts.clear();
-  RunGatewayAction([] { BeforeGatewayAction(); });
-  ASSERT_TRUE(Ws->Communicator->IsConnected());
-  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    const sim::DbObject* stands = Server->Sim().State().Db.FindOid(oid);
-    ASSERT_NE(stands, nullptr) << "another program's object deleted";
-    EXPECT_EQ(*stands->Value("TagName"), name);
-  }
-  ASSERT_THAT(Shown, Contains(UnprovedTakeBackMessage)) << ::testing::PrintToString(ShownTexts);
-  // What may stand, and where.
-  EXPECT_THAT(ShownTexts,
-              Contains(::testing::AllOf(HasSubstr(row.Words), HasSubstr("\"" + name + "\""),
-                                        HasSubstr("in network 254 \"Ground Floor\""))));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Each, SparedWhereATwinTookTheOid,
-    ::testing::Values(TLeftAtClose{"CopyCutAtTheClonesAddress",
-                                   "copy",
-                                   {"disconnect for \"dbset\" skip 1 times 1"},
-                                   "the copy of unit \"KITCHEN DIMMER\""},
-                      TLeftAtClose{"CopyCutAtTheClonesProjectSave",
-                                   "copy",
-                                   {"disconnect for \"project save\" times 1"},
                                    "the copy of unit \"KITCHEN DIMMER\""},
                       TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
                                    "transfer",

@@ -692,9 +692,6 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
     std::string Stop;  // refused, dropped, answered (without a copy), silent
     bool TakeBackRefused = false;
     bool CopyMade = false;  // the model made the copy before the stop
-    // The gateway leaves the take-back's delete unanswered: it is held, and done at the next
-    // action that finds the gateway answering.
-    bool TakeBackSilent = false;
   };
   // The clone's name and address are the cloning's own steps: a clone whose link dropped at
   // them is told as "Copy Unit failed" alone, one they refused in the gateway's words.
@@ -718,8 +715,6 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
       {"the copy's serial number", "dbset", 4, "refused"},
       {"the copy's serial number", "dbset", 4, "dropped"},
       {"the copy's project save", "project save", 1, "refused"},
-      {"the clone's name, its take-back silent", "dbset", 0, "refused", false, false, true},
-      {"the copy's save, its take-back silent", "pp save", 0, "refused", false, true, true},
       // Left last: the clones they leave stay on the gateway.
       {"the clone's name, its take-back refused", "dbset", 0, "refused", true},
       {"the copy's save, its take-back refused", "pp save", 0, "refused", true, true},
@@ -738,13 +733,12 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
                                          : "disconnect" + rule);
     if (c.TakeBackRefused)
       Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Object busy"));
-    if (c.TakeBackSilent) Server->Fault("silence for DBDelete times 1");
     SetModalAnswerer([](QDialog&) {});
     {
       // A silent gateway's time-out comes at once.
       std::optional<qtest::TJumpingClock> clock;
       std::optional<plat::TScopedClock> scope;
-      if (c.Stop == "silent" || c.TakeBackSilent) scope.emplace(clock.emplace());
+      if (c.Stop == "silent") scope.emplace(clock.emplace());
       RunReporting([&] { ManagerOf(12)->CopyUnit(); });
     }
     EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
@@ -753,11 +747,8 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       RunHeldRepairs(Ws->Communicator);
     }
-    if (c.Stop == "silent" || c.TakeBackSilent) {
+    if (c.Stop == "silent") {
       // Whatever the silent gateway left waits for the installer's next action.
-      if (c.TakeBackSilent) {
-        EXPECT_TRUE(HasUnansweredRepairs(Ws->Communicator));
-      }
       Server->Sim().State().Faults.Clear();
       RunHeldRepairs(Ws->Communicator);
     }
@@ -783,10 +774,6 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
       EXPECT_THAT(words, ::testing::Contains(::testing::AllOf(
                              ::testing::HasSubstr("could not be taken back"),
                              ::testing::HasSubstr("busy"))));
-    }
-    if (c.TakeBackSilent) {
-      EXPECT_THAT(words,
-                  ::testing::Contains(::testing::HasSubstr("did not answer the copy's take-back")));
     }
   }
 }

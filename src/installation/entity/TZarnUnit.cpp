@@ -223,28 +223,18 @@ void TZarnUnit::TransferNetworkToDatabase() { LoadWith({"TransferNetworkToDataba
 bool TZarnUnit::CloneUnit() {
   LoadWith({"CloneUnit"});
   SaveProjectOfNetwork(GetNetwork());
-  // A gateway restarted from the project saved now brings the clone back under its OID.
-  if (!CloneOid.empty()) CloneMade.Saved = true;
   return !CloneOid.empty();
 }
 
-std::string TZarnUnit::TakeBackClone(const std::string& savedProject, bool* lost) {
+bool TZarnUnit::TakeBackClone(const std::string& savedProject) {
   const THeldObject clone = CloneMade;
   CloneOid.clear();
   CloneAddress = 255;
   CloneMade = {};
-  bool gone = false;
-  if (!DeleteNowOrOnceFound(GetCommunicator(), clone, savedProject,
-                            "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
-                                clone.Oid +
-                                "), which holds its serial number, taken back from the project",
-                            &gone))
-    return {};
-  if (lost) *lost = gone;
-  return gone ? "The connection to Qaldo was lost: the copy is taken back from the project once "
-                "Qaldo is found again."
-              : "The gateway did not answer the copy's take-back: the copy is taken back from the "
-                "project once the gateway answers again.";
+  return DeleteNowOrOnceFound(GetCommunicator(), clone, savedProject,
+                              "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
+                                  clone.Oid +
+                                  "), which holds its serial number, taken back from the project");
 }
 
 void TZarnUnit::ReportProgress(int position, const std::string& text) {

@@ -214,11 +214,10 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   void TransferDatabaseToNetwork();
   void TransferNetworkToDatabase();
   bool CloneUnit();
-  // Takes the clone CloneUnit made off the gateway: at once (none), or, where the connection is
-  // gone or the gateway did not answer, once it answers again: what the installer is told of
-  // it, why it waits and when it is done (lost: whether the connection was gone). A refusal
-  // passes on. The unit holds no clone after it.
-  std::string TakeBackClone(const std::string& savedProject, bool* lost = nullptr);
+  // Takes the clone CloneUnit made off the gateway: at once, or, where the connection is gone,
+  // once it stands again (true), told in the installer's words should it stay. A refusal passes
+  // on. The unit holds no clone after it.
+  bool TakeBackClone(const std::string& savedProject);
   void ReportProgress(int position, const std::string& text);
   bool BurdenChanged() { return GetBurden() != BurdenAsRead; }
   bool NeedsStateRefresh();

@@ -176,10 +176,11 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     else
       unit->CloneRefusal = {refusal.what()};
     if (!unit->CloneOid.empty()) try {
-        const std::string held = unit->TakeBackClone(ProjectName());
         unit->CloneRefusal.push_back(
-            !held.empty() ? held
-                          : "The copy was taken back: the project holds no copy of the unit.");
+            unit->TakeBackClone(ProjectName())
+                ? "The connection to Qaldo was lost: the copy is taken back from the project "
+                  "once Qaldo is found again."
+                : "The copy was taken back: the project holds no copy of the unit.");
       } catch (const std::exception& left) {
         unit->CloneRefusal.push_back("The copy could not be taken back: " +
                                      std::string(left.what()));
@@ -219,10 +220,6 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     clone.AnyAddress = false;
     clone.Holds.push_back({"SerialNumber", {unit->GetSerialNumber()}});
     clone.Holds.push_back({"TagName", {unit->GetTagName(), name}});
-    // A copy that stood whole wrote its own serial number: the source's marks a clone no copy
-    // finished, the one a take-back may delete where the gateway may have started anew since.
-    if (!Trim(unit->GetSerialNumber()).empty())
-      clone.HalfMarks = {{"SerialNumber", unit->GetSerialNumber()}};
     DbSetValue("!" + unit->CloneOid, "TagName", name);
     // Its own name makes it ours from here; the copy's save writes its own serial number.
     clone.Holds = source.Holds;

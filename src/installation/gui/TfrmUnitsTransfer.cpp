@@ -26,7 +26,6 @@
 #include "shell/Kel_DialogMessages.h"
 #include "shell/Kel_Screen.h"
 #include "keshgui/ReportingApplication.h"
-#include "kel_common/Kel_Strings.h"
 
 namespace {
 
@@ -296,18 +295,16 @@ void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   if (!added) return;
   TProject* project = Network->GetProject();
   // One the gateway never gave an object number was never added there: the model alone holds it.
-  THeldObject written = WrittenObjectOf(added, {"TagName", "UnitType"});
-  // A transfer that stood wrote the unit's serial number after its programming: one without
-  // it is the unit this transfer left half made.
-  if (!Trim(added->GetSerialNumber()).empty()) written.HalfMarks = {{"SerialNumber", ""}};
   const bool gone =
       added->HasPlaceholderOid() ||
-      DeleteNowOrOnceFound(
-          added->GetCommunicator(), written, project ? project->Address->GetAsString() : "",
-          "the unit \"" + added->GetTagName() + "\" at address " + added->GetAddressDecimal() +
-              " (gateway object !" + added->GetOIDText() +
-              "), added for a transfer that did not stand, taken back from the "
-              "project");
+      DeleteNowOrOnceFound(added->GetCommunicator(),
+                           WrittenObjectOf(added, {"TagName", "UnitType"}),
+                           project ? project->Address->GetAsString() : "",
+                           "the unit \"" + added->GetTagName() + "\" at address " +
+                               added->GetAddressDecimal() + " (gateway object !" +
+                               added->GetOIDText() +
+                               "), added for a transfer that did not stand, taken back from the "
+                               "project");
   added->Free();
   Network->Changed();
   if (project && !gone) project->SaveWith({"ProjectSave"});

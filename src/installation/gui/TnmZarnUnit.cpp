@@ -623,10 +623,9 @@ void TnmZarnUnit::CopyUnit() {
   }
   const std::string words = read ? FailureWords(failure, copy ? copy : unit) : std::string();
   TProject* project = network->GetProject();
-  std::string held;
-  bool lost = false;
+  bool gone = false;
   try {
-    held = unit->TakeBackClone(project ? project->Address->GetAsString() : "", &lost);
+    gone = unit->TakeBackClone(project ? project->Address->GetAsString() : "");
   } catch (const std::exception& refusal) {
     // The gateway keeps the clone: the installer sees it, and hears why.
     if (copy) AddUnitRow(copy);
@@ -640,7 +639,7 @@ void TnmZarnUnit::CopyUnit() {
   }
   if (copy) copy->Free();
   std::string unsaved;
-  if (project && held.empty()) try {
+  if (project && !gone) try {
       project->SaveWith({"ProjectSave"});
     } catch (const std::exception& e) {
       if (IsConnectionLoss(e)) throw;
@@ -649,12 +648,11 @@ void TnmZarnUnit::CopyUnit() {
   // A refused value was told by its name already.
   if (!read && unsaved.empty()) return;
   std::vector<std::string> told;
-  if (!held.empty()) {
-    // A take-back the gateway left unanswered follows what it answered or refused before; a
-    // lost connection is the gateway watch's to tell.
-    if (read && !lost) told.push_back(words);
-    told.push_back(held);
-  } else if (read)
+  if (gone)
+    told.push_back(
+        "The connection to Qaldo was lost: the copy is taken back from the project once Qaldo is "
+        "found again.");
+  else if (read)
     told = {words, "The copy was taken back: the project holds no copy of the unit."};
   if (!unsaved.empty()) told.push_back(unsaved);
   ErrorManager()->ShowErrorWithDetails(45128, {}, told);
