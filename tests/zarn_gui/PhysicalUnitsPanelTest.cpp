@@ -524,6 +524,25 @@ TEST_F(PhysicalUnitsPanel, AStatusReadRefusedAgainInOneActionIsToldOnce) {
   }
 }
 
+// Steps no action of the installer started (the reads put off after the gateway is found again)
+// share no action: a refusal each of them meets is told, however long after the last.
+TEST_F(PhysicalUnitsPanel, AStatusReadRefusedInEachStepNoActionStartedIsToldEachTime) {
+  const std::string read = "get //DEMO/" + Network->GetObjectPath() + " InterfaceState";
+  for (int step = 0; step < 2; ++step) {
+    SCOPED_TRACE(step);
+    Shown.clear();
+    Server->Fault("error \"408 Operation failed: Busy\" for \"" + read + "\" times 1");
+    bool over = false;
+    AfterWork(List, [&] {
+      Network->LoadWith({"LoadStatus"});
+      over = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }));
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the read was never met";
+    EXPECT_EQ(Shown, std::vector<int>{StatusNotReadMessage});
+  }
+}
+
 // A gateway that leaves the road's command unanswered says nothing after it either: each
 // command that follows meets silence too. The clock jumps past each time-out as it is met, so
 // that every time-out the installer waited is a STOP line in the gateway's log.

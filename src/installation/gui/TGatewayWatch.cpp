@@ -69,6 +69,9 @@ std::string GatewayStillLostText(const std::string& host) {
 bool IsGatewayConnectionFailure(const std::exception& failure) { return IsConnectionLoss(failure); }
 
 bool NoteToldInAction(uint64_t action, TToldInAction thing, int32_t number) {
+  // Steps no installer action started share no action: each is told what it met, or a later
+  // one, long after, would be dropped for an earlier one's telling.
+  if (action == 0) return true;
   auto [told, first] = ToldRecord().try_emplace({thing, number}, action);
   return first || std::exchange(told->second, action) != action;
 }
