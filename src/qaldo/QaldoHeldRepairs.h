@@ -127,6 +127,24 @@ void EndHeldRepairs(TQaldoCommunicator* communicator);
 // A read whose answer tells nothing of what the gateway holds: refused, or answered with what
 // does not parse.
 KEL_EXCEPTION(EQaldoNothingTold, EQaldoCommandError)
+// The gateway answered that the object a write or a delete addressed is not there: another
+// program deleted it. Nothing was written. Kind: the object's, in the installer's words
+// ("group"). Deleting: the answer came to a delete, which stands. Leaves: what lets the
+// object go from the model, run where the failure is told (none: no object of the model is
+// known under that path, or the road that deletes it lets it go itself).
+class EQaldoObjectGone : public EQaldoCommandError {
+  KEL_CLASS(EQaldoObjectGone, EQaldoCommandError)
+ public:
+  EQaldoObjectGone() = default;
+  EQaldoObjectGone(std::string message, std::string kind, bool deleting, THeldModelStep leaves)
+      : EQaldoCommandError(std::move(message)),
+        Kind(std::move(kind)),
+        Deleting(deleting),
+        Leaves(std::move(leaves)) {}
+  std::string Kind;
+  bool Deleting = false;
+  THeldModelStep Leaves;
+};
 // A failure that leaves unknown what the gateway holds: the connection gone or no answer in
 // time (it may or may not have taken the command), or a read that told nothing.
 bool IsUnknownOutcome(const std::exception& failure);

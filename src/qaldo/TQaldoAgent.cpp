@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
 
@@ -125,6 +128,28 @@ THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
   return half;
 }
 
+// The failure of a write or a delete whose object the gateway answered it does not hold: the
+// object the path names, as the installer knows it, and, for a write, what lets it go from
+// the model (a delete's road lets its object go itself).
+EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
+                              const std::string& message, bool deleting) {
+  TQaldoObject* own = agent.GetGatewayObject();
+  auto* space = dynamic_cast<TKeshWorkSpace*>(own->TCustomKeshObject::GetWorkSpace());
+  const std::string oid = path.rfind('!', 0) == 0 ? path.substr(1) : std::string();
+  TQaldoObject* named = own->GetObjectPath() == path ? own : nullptr;
+  if (!named && space && !oid.empty())
+    named = dynamic_cast<TQaldoObject*>(space->FindObjectByOID(oid));
+  THeldModelStep leaves;
+  if (!deleting && space && !oid.empty()) {
+    auto find = [space, oid]() -> TKeshObject* { return space->FindObjectByOID(oid); };
+    leaves = {find, [find] {
+                if (TKeshObject* gone = find()) gone->Free();
+              }};
+  }
+  return EQaldoObjectGone(message, named ? LowerCase(named->GetGatewayKind()) : "object",
+                          deleting, std::move(leaves));
+}
+
 }  // namespace
 
 TQaldoCommunicator* TQaldoAgent::GetCommunicator() {
@@ -166,6 +191,11 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   const size_t step = BeginIdentityStep(GetCommunicator(), {path, name, value});
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to set Value");
+  // The write completes on a 401 as on a 200, yet the gateway wrote nothing: it holds no
+  // object at the path, which another program deleted.
+  if (!command->Replies.empty() && ReplyBeginsWith(command->Replies.back(), "401"))
+    throw ObjectGoneAt(*this, path,
+                       ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")), false);
   IdentityStepStood(GetCommunicator(), step);
   return true;
 }
@@ -289,8 +319,16 @@ bool TQaldoAgent::DbDeleteObject() {
 bool TQaldoAgent::DbDeleteObjectAt(const std::string& path) {
   auto command = MakeCommand<TqdcDBDelete>(GetCommunicator());
   command->Path = path;
-  if (command->Execute() != TQaldoCommand::erCompleted)
-    throw EKeshPersistenceException("Failed to Delete");
+  try {
+    if (command->Execute() != TQaldoCommand::erCompleted)
+      throw EKeshPersistenceException("Failed to Delete");
+  } catch (const EQaldoCommandError& e) {
+    // Answered as addressed to no object the gateway holds: what was to go is gone already.
+    if (!command->Replies.empty() &&
+        ReplyContainsAll(command->Replies.back(), {"401", "Bad object", "not found"}))
+      throw ObjectGoneAt(*this, path, e.Message, true);
+    throw;
+  }
   return true;
 }
 

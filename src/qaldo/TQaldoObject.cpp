@@ -263,6 +263,9 @@ void TQaldoObjectChange::Save(const TRequestList& requests) {
   } catch (const EQaldoUnitSavedThenFailed&) {
     // The values stood; only what follows their save failed.
     throw;
+  } catch (const EQaldoObjectGone&) {
+    // The gateway holds nothing to read back: the object leaves the model.
+    throw;
   } catch (...) {
     ReadBack();
     throw;

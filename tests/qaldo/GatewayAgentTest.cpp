@@ -2,10 +2,12 @@
 // object and on the OID path of a stored one, database reads, adds and deletes, and
 // parameter reads, each with the failures it turns into persistence errors or swallows.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "support/QaldoTestSupport.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -106,6 +108,21 @@ TEST_F(GatewayAgentTest, MissingValuesAreRefusedOrSwallowedAsEachOperationSays) 
 
   Object->GetOIDAttribute()->SetAsString("99");
   ExpectFailure<EQaldoCommandError>([&] { Agent->Delete(); }, "Element not found");
+  // The gateway holds no object !99: a write it completes (401) wrote nothing, and the object
+  // is gone, as it is for the delete, which the gateway answers alike.
+  auto gone = [&](const std::function<void()>& call, bool deleting) {
+    try {
+      call();
+      ADD_FAILURE() << "no EQaldoObjectGone";
+    } catch (const EQaldoObjectGone& e) {
+      EXPECT_EQ(e.Deleting, deleting);
+    }
+  };
+  gone([&] { Agent->DbSetValue("!99", "TagName", "Den"); }, false);
+  gone([&] { Agent->WriteTagName(); }, false);
+  gone([&] { Agent->Delete(); }, true);
+  ExpectFailure<EQaldoObjectGone>([&] { Agent->DbSetValue("!99", "TagName", "Den"); },
+                                  "Bad object or device ID: Element !99 not found");
   Object->GetOIDAttribute()->SetAsString("40");
   EXPECT_EQ(Agent->GetParameter("TagName"), "Kitchen");
   EXPECT_EQ(Agent->GetParameterIfPresent("Colour"), "");

@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AppNodeFixtures.h"
@@ -58,6 +59,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
@@ -1593,6 +1595,197 @@ TEST_F(ApplicationNodes, EveryObjectBelowANodeHasOneNodeAndOneRowWhicheverRoadAd
         EXPECT_EQ(children, held) << "the tree";
       }
     }
+  }
+}
+
+// After another program deleted the application at 48, its group Shed or that group's level Dim,
+// this program's edit of it saves nothing and is told so, and its delete stands, told as done
+// already; either way the object leaves the model and the tree, which then hold what the gateway
+// holds.
+TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedHere) {
+  auto custom = [&] { return Ground()->Applications->GetApplication(48, true); };
+  auto shed = [&] { return custom()->Groups->GetGroup(9, true); };
+  auto dim = [&] { return shed()->Levels->GetLevel(30, true, false); };
+  auto nodeOf = [&](TTreeNode* parent, TKeshElement* object) -> TTreeNode* {
+    parent->setExpanded(true);
+    for (int i = 0; i < parent->childCount(); ++i)
+      if (NodeManagerOf(parent->child(i))->Object == object) return parent->child(i);
+    ADD_FAILURE() << "no node shows the object";
+    return nullptr;
+  };
+  auto shedNode = [&]() -> TTreeNode* {
+    TTreeNode* application = nodeOf(ApplicationsNode()->TreeNode, custom());
+    TTreeNode* groups = application ? nodeOf(application, custom()->Groups) : nullptr;
+    return groups ? nodeOf(groups, shed()) : nullptr;
+  };
+  auto dimManager = [&]() -> TnmLevel* {
+    TTreeNode* group = shedNode();
+    TTreeNode* levels = group ? nodeOf(group, shed()->Levels) : nullptr;
+    TTreeNode* level = levels ? nodeOf(levels, dim()) : nullptr;
+    return level ? dynamic_cast<TnmLevel*>(NodeManagerOf(level)) : nullptr;
+  };
+  auto customManager = [&]() -> TnmApplication* {
+    TListItem* row = BrowserListItemOf(Form->Browser(), custom());
+    return row ? dynamic_cast<TnmApplication*>(NodeManagerOf(row)) : nullptr;
+  };
+  // The application at 48 with its groups and levels, "group/address name", as each side
+  // holds them.
+  auto model = [&] {
+    std::vector<std::string> held;
+    TZarnApplication* found = Ground()->Applications->Find(48);
+    held.push_back(found ? "application " + found->GetTagName() : "no application");
+    for (int i = 0; found && i < found->Groups->GetCount(); ++i) {
+      TZarnGroup* group = found->Groups->GroupAt(i);
+      held.push_back(group->GetAddressDecimal() + " " + group->GetTagName());
+      for (int j = 0; j < group->Levels->GetCount(); ++j) {
+        TLevel* level = group->Levels->LevelAt(j);
+        held.push_back(group->GetAddressDecimal() + "/" + level->GetAddressDecimal() + " " +
+                       level->GetTagName());
+      }
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  auto gateway = [&] {
+    std::vector<std::string> held{"no application"};
+    auto text = [](const sim::DbObject& object, const char* name) {
+      const std::string* value = object.Value(name);
+      return value ? *value : std::string("none");
+    };
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& application :
+         Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(Ground()->GetAddress())->Children)
+      if (application->Kind == "Application" && text(*application, "Address") == "48") {
+        held = {"application " + text(*application, "TagName")};
+        for (auto& group : application->Children)
+          if (group->Kind == "Group") {
+            held.push_back(text(*group, "Address") + " " + text(*group, "TagName"));
+            for (auto& level : group->Children)
+              if (level->Kind == "Level")
+                held.push_back(text(*group, "Address") + "/" + text(*level, "Address") + " " +
+                               text(*level, "TagName"));
+          }
+      }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  // Every caption of the tree below the applications node, as far as it is made.
+  std::function<void(TTreeNode*, std::vector<std::string>&)> captions =
+      [&](TTreeNode* node, std::vector<std::string>& texts) {
+        for (int i = 0; i < node->childCount(); ++i) {
+          texts.push_back(node->child(i)->text(0).toStdString());
+          captions(node->child(i), texts);
+        }
+      };
+  struct TRoad {
+    const char* Name;
+    // The object the other program deleted: 0 the application, 1 the group, 2 the level.
+    int Gone;
+    std::function<void()> Run;
+    // What the installer is told, and the words of the last message.
+    std::vector<int> Told;
+    const char* Words;
+  };
+  const std::vector<TRoad> roads = {
+      {"group edit", 1,
+       [&] {
+         if (TTreeNode* group = shedNode()) {
+           Select(group);
+           FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
+         }
+       },
+       {ObjectGoneMessage}, "The group was deleted on the gateway, by another program"},
+      {"group delete", 1,
+       [&] {
+         if (TTreeNode* group = shedNode()) NodeManagerOf(group)->Delete();
+       },
+       {2043, ObjectGoneAtDeleteMessage}, "The group had already been deleted on the gateway"},
+      {"level edit", 2,
+       [&] {
+         if (TnmLevel* level = dimManager()) level->Edit();
+       },
+       {ObjectGoneMessage}, "The level was deleted on the gateway, by another program"},
+      {"level delete", 2,
+       [&] {
+         if (TnmLevel* level = dimManager()) level->Delete();
+       },
+       {2034, ObjectGoneAtDeleteMessage}, "The level had already been deleted on the gateway"},
+      {"application edit", 0,
+       [&] {
+         if (TnmApplication* manager = customManager()) manager->EditApplication();
+       },
+       {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
+      {"application delete", 0,
+       [&] {
+         if (TnmApplication* manager = customManager()) manager->Delete();
+       },
+       {2044, ObjectGoneAtDeleteMessage},
+       "The application had already been deleted on the gateway"},
+  };
+  bool first = true;
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    // Each row from the demonstration project as the gateway holds it, in the program as it runs.
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    Form->WatchGateway(Ws->Communicator);
+    SetModalAnswerer([](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TfrmApplication*>(&dialog)) {
+        form->edtName->setText("Blinds");
+        form->edtDescription->setText("Roller");
+        form->btnOK->click();
+      } else if (auto* group = dynamic_cast<TfrmGroupAssign*>(&dialog)) {
+        group->edtGroupName->setText("Gate");
+        group->btnOK->click();
+      } else if (auto* level = dynamic_cast<TfrmLevelAssign*>(&dialog)) {
+        level->edtName->setText("Bright");
+        level->btnOK->click();
+      }
+    });
+    // Made on demand, then shown down to the level as the installer sees it before the other
+    // program's delete.
+    ASSERT_NE(dim(), nullptr);
+    Select(ApplicationsNode()->TreeNode);
+    ApplicationsNode()->Refresh();
+    Select(ApplicationsNode()->TreeNode);
+    ASSERT_NE(dimManager(), nullptr);
+    Select(ApplicationsNode()->TreeNode);
+    TKeshElement* gone = road.Gone == 0 ? static_cast<TKeshElement*>(custom())
+                         : road.Gone == 1 ? static_cast<TKeshElement*>(shed())
+                                          : static_cast<TKeshElement*>(dim());
+    const std::string oid = dynamic_cast<TQaldoObject*>(gone)->GetOIDText();
+    const std::vector<std::string> names =
+        road.Gone == 0 ? std::vector<std::string>{"Custom", "Blinds"}
+        : road.Gone == 1 ? std::vector<std::string>{"Shed", "Gate"}
+                         : std::vector<std::string>{"Dim", "Bright"};
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::Database& db = Server->Sim().State().Db;
+      ASSERT_NE(db.FindOid(oid), nullptr);
+      db.DeleteObject(db.FindOid(oid));
+    }
+    Shown.clear();
+    ShownTexts.clear();
+    const size_t mark = SimMark();
+    try {
+      road.Run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the browser's report shows " << e.what();
+    }
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Shown, road.Told);
+    EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr(road.Words)));
+    // Nothing written after the gateway's answer, and nothing saved for it.
+    EXPECT_LE(SimLines("dbset", mark), 1);
+    EXPECT_EQ(SimLines("project save", mark), 0);
+    EXPECT_EQ(model(), gateway());
+    EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
+    std::vector<std::string> shown;
+    captions(ApplicationsNode()->TreeNode, shown);
+    for (const std::string& name : names)
+      EXPECT_THAT(shown, ::testing::Not(::testing::Contains(name)));
   }
 }
 

@@ -142,6 +142,9 @@ void TSaveRoad::SaveValues(const std::vector<TValue>& values) {
       throw;
     } catch (const EQaldoHalfObjectTold&) {
       throw;
+    } catch (const EQaldoObjectGone&) {
+      // Nothing of the change stands on an object the gateway no longer holds.
+      throw;
     } catch (const std::exception& e) {
       if (!HasStood) throw;
       std::vector<std::string> names, captions;

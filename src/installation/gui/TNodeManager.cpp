@@ -489,8 +489,16 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
   } catch (const EChangeTakenBack& e) {
     TellChangeTakenBack(e);
     return false;
+  } catch (const EQaldoObjectGone& e) {
+    TellObjectGone(e);
+    return false;
   }
   return true;
+}
+
+void TellObjectGone(const EQaldoObjectGone& gone) {
+  if (gone.Leaves.Run) RunHeldRepairModelStep(gone.Leaves);
+  ShowNumberedMessage(gone.Deleting ? ObjectGoneAtDeleteMessage : ObjectGoneMessage, {gone.Kind});
 }
 
 void TellChangeTakenBack(const EChangeTakenBack& taken) {
@@ -641,6 +649,17 @@ void InitialiseNodeManagerMessages() {
        {}},
       {SavedThenFailedMessage, dtWarning, "%1", {}, {}},
       {ChangeTakenBackMessage, dtWarning, "%1", {}, {}},
+      {ObjectGoneMessage,
+       dtWarning,
+       "The %1 was deleted on the gateway, by another program: your change was not saved. It "
+       "is taken out of the project here too.",
+       {},
+       {}},
+      {ObjectGoneAtDeleteMessage,
+       dtInformation,
+       "The %1 had already been deleted on the gateway, by another program.",
+       {},
+       {}},
   });
 }
 

@@ -17,6 +17,7 @@
 #include "keshgui/QtMessagePump.h"
 
 class EChangeTakenBack;
+class EQaldoObjectGone;
 class QMenu;
 class QTreeWidgetItem;
 class QTextBrowser;
@@ -234,9 +235,17 @@ inline constexpr int32_t SavedThenFailedMessage = 20081;
 inline constexpr int32_t ChangeTakenBackMessage = 20087;
 // Tells it; a lost connection the box tells is not told again by the gateway's watch.
 void TellChangeTakenBack(const EChangeTakenBack& taken);
+// A change to an object another program deleted on the gateway: nothing was saved, and the
+// object leaves the model (its one parameter: the object's kind, "group").
+inline constexpr int32_t ObjectGoneMessage = 20101;
+// A delete of an object another program deleted already: the delete stands.
+inline constexpr int32_t ObjectGoneAtDeleteMessage = 20102;
+// Tells it, and lets the object go from the model once nothing the installer has open uses it.
+void TellObjectGone(const EQaldoObjectGone& gone);
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
-// stood. Every other failure passes on to the road's own reports. A lost connection that cut
+// stood. An object the gateway answered is gone is told so (TellObjectGone; false). Every
+// other failure passes on to the road's own reports. A lost connection that cut
 // the road is told in that box, not again by the gateway's watch. Under a run over several
 // objects every failure passes on: the run tells it at its end.
 bool SaveTellingWhatStood(const std::function<void()>& road);
