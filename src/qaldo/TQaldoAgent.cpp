@@ -192,8 +192,10 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to set Value");
   // The write completes on a 401 as on a 200, yet the gateway wrote nothing: it holds no
-  // object at the path, which another program deleted.
-  if (!command->Replies.empty() && ReplyBeginsWith(command->Replies.back(), "401"))
+  // object under the OID, which another program deleted. A path by address names no stored
+  // object (a unit on the bus alone): the gateway's answer there says nothing of one.
+  if (path.rfind('!', 0) == 0 && !command->Replies.empty() &&
+      ReplyBeginsWith(command->Replies.back(), "401"))
     throw ObjectGoneAt(*this, path,
                        ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")), false);
   IdentityStepStood(GetCommunicator(), step);
