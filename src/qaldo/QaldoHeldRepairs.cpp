@@ -288,7 +288,7 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
     try {
       TOwned<TqdcProjectSave> save(New<TqdcProjectSave>(communicator));
       save->ProjectName = saves[i];
-      save->Execute();
+      ExecuteTellingReply(*save);
     } catch (const std::exception& e) {
       if (!IsUnknownOutcome(e)) {
         // The gateway's saved project still holds what the repairs put right.

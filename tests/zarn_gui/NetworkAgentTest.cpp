@@ -1,5 +1,8 @@
 // The network's dialogs against the simulator's demonstration project: Edit Network with the
 // project's restart, Copy Tags and Readdress, adding units, and bridge pairs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
@@ -1522,6 +1525,81 @@ TEST(BridgeKinds, TheKindComesFromTheCodeInTheTypeName) {
     EXPECT_EQ(kind.NearType, k.Near) << k.Type;
     EXPECT_EQ(kind.FarType, k.Far) << k.Type;
     EXPECT_EQ(kind.WirelessGateway, k.Gateway) << k.Type;
+  }
+}
+
+// Copy Tags with a read of the gateway or the project save refused, each in turn: the refusal is
+// told in the gateway's words, never as "All Tags Imported", and the applications at 56 and 202
+// with their groups are what the gateway holds.
+TEST_F(NetworkAgent, CopyTagsRefusedAtAReadOrItsSaveTellsTheGatewaysWords) {
+  auto choose = [this] {
+    On<TfrmSelectNetwork>("TfrmSelectNetwork", [](TfrmSelectNetwork& form) {
+      form.cmbNetwork->setCurrentIndex(form.cmbNetwork->findText("First Floor"));
+      form.btnOK->click();
+    });
+  };
+  auto model = [this] {
+    std::vector<std::string> held;
+    for (int i = 0; i < Ground->Applications->GetCount(); ++i) {
+      TZarnApplication* application = Ground->Applications->ApplicationAt(i);
+      if (application->GetAddress() != 56 && application->GetAddress() != 202) continue;
+      held.push_back(application->GetAddressDecimal() + " " + application->GetTagName());
+      for (int g = 0; g < application->Groups->GetCount(); ++g) {
+        TZarnGroup* group = application->Groups->GroupAt(g);
+        held.push_back(application->GetAddressDecimal() + "/" + group->GetAddressDecimal() + " " +
+                       group->GetTagName());
+      }
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  auto gateway = [this] {
+    std::vector<std::string> held;
+    auto text = [](const sim::DbObject& object, const char* name) {
+      const std::string* value = object.Value(name);
+      return value ? *value : std::string("none");
+    };
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& application :
+         Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(Ground->GetAddress())->Children) {
+      const std::string address = text(*application, "Address");
+      if (application->Kind != "Application" || (address != "56" && address != "202")) continue;
+      held.push_back(address + " " + text(*application, "TagName"));
+      for (auto& group : application->Children)
+        if (group->Kind == "Group")
+          held.push_back(address + "/" + text(*group, "Address") + " " + text(*group, "TagName"));
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+  };
+  // The reads and the project save of a copy the gateway takes whole, in order.
+  choose();
+  const size_t mark = Server->ReceivedLines().size();
+  Node->CopyTags();
+  ASSERT_EQ(Shown, (std::vector<int>{23115, 23111}));
+  std::vector<std::string> refusable;
+  {
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    for (size_t i = mark; i < lines.size(); ++i)
+      for (const char* command : {"dbgetxml", "project save"})
+        if (lines[i].rfind("--", 0) != 0 && LowerCase(lines[i]).find(command) != std::string::npos)
+          refusable.push_back(command);
+  }
+  ASSERT_THAT(refusable, ::testing::Contains("dbgetxml"));
+  ASSERT_THAT(refusable, ::testing::Contains("project save"));
+  for (size_t at = 0; at < refusable.size(); ++at) {
+    const long before = std::count(refusable.begin(), refusable.begin() + at, refusable[at]);
+    SCOPED_TRACE(refusable[at] + " #" + std::to_string(before));
+    TearDown();
+    SetUp();
+    choose();
+    Server->Fault("error \"400 Syntax Error: not now\" for \"" + refusable[at] + "\" skip " +
+                  std::to_string(before) + " times 1");
+    RunGatewayAction([&] { Node->CopyTags(); });
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0);
+    EXPECT_THAT(Shown, ::testing::Not(::testing::Contains(23111)));
+    EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr("Syntax Error: not now")));
+    EXPECT_EQ(model(), gateway());
   }
 }
 

@@ -200,7 +200,8 @@ void TProjectQaldoAgent::StopProject() {
 }
 
 void TProjectQaldoAgent::SaveProject() {
-  if (!Completed(*MakeProjectCommand<TqdcProjectSave>(GetCommunicator(), Name())))
+  auto save = MakeProjectCommand<TqdcProjectSave>(GetCommunicator(), Name());
+  if (ExecuteTellingReply(*save) != TQaldoCommand::erCompleted)
     throw EQaldoAgent("Failed to Save Project");
 }
 

@@ -17,6 +17,7 @@
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoObject.h"
@@ -56,9 +57,8 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path,
   TQaldoObject* object = agent.GetGatewayObject();
   auto command = MakeCommand<TqdcDBGetXML>(agent.GetCommunicator());
   command->Path = path + "/" + object->GetAddressDecimal();
-  if (command->Execute() != TQaldoCommand::erCompleted ||
-      command->Xml.find("<OID>") == std::string::npos)
-    return false;
+  // Only the gateway's "not found" says it holds none there: a refused read passes on.
+  if (!ReadFindsHeld(*command) || command->Xml.find("<OID>") == std::string::npos) return false;
   object->SetAsXML(ConvertNetworkItemXML(command->Xml));
   TakeBusObject(object, refusals);
   return true;

@@ -1,5 +1,9 @@
 #include "qaldo/commands/TqdcProject.h"
 
+#include <cstdint>
+#include <string>
+
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
@@ -83,6 +87,18 @@ void TqdcProjectSave::HandleResponseLine(const std::string& line,
   }
   Fail(EQaldoCommandError(refused));
   ResultCode = qrcError;
+}
+
+uint8_t ExecuteTellingReply(TqdcProjectSave& save) {
+  try {
+    return save.Execute();
+  } catch (const EQaldoCommandTimeOut&) {
+    throw;
+  } catch (const EQaldoCommandError& e) {
+    // Only a refusal the rules know says why; any other reply is the gateway's word on it.
+    if (save.ResultCode == qrcError || save.Replies.empty()) throw;
+    throw EQaldoCommandError(e.Message + ": " + ReasonInSentence(save.Replies.back()));
+  }
 }
 
 // --- start, close, stop, delete ---

@@ -80,6 +80,9 @@ class TqdcProjectSave : public TqdcProjectCommand {
   void BuildCommandText() override;
   void HandleResponseLine(const std::string& line, const TCommandResponse& response) override;
 };
+// Runs the save as Execute does; a reply its rules do not know fails with the gateway's own
+// words after the command's ("Unexpected response from Qaldo Server: 400 Syntax Error").
+uint8_t ExecuteTellingReply(TqdcProjectSave& save);
 
 class TqdcProjectStart : public TqdcProjectCommand {
   KEL_CLASS(TqdcProjectStart, TqdcProjectCommand)
