@@ -481,9 +481,10 @@ TEST_F(UnitsNode, DeletingTheLastRowSelectsTheNewLastRow) {
   EXPECT_EQ(list->currentItem(), RowOf(12));
   EXPECT_TRUE(RowOf(12)->isSelected());
 
-  // A refused delete keeps the unit, its type and its row.
+  // A refused delete keeps the unit, its type and its row. (A "not found" is no refusal: the
+  // unit is gone already.)
   Shown.clear();
-  Server->Fault(qtest::Answer("DBDelete", "401 Bad object or device ID: Unit not found"));
+  Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Object in use"));
   list->setCurrentItem(RowOf(12));
   EXPECT_ANY_THROW(ManagerOf(12)->Delete());
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetUnitType(), "DIM4");
@@ -1048,6 +1049,73 @@ TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
   EXPECT_EQ(Shown, (std::vector<int>{2064, 32087}));
   EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 7);
   TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = false;
+}
+
+// After another program deleted the database unit at 12, this program's readdress of it in the
+// database saves nothing and is told so, and its delete stands, told as done already: either way
+// the unit leaves the model and the list, which then hold the gateway's units, and no project
+// save follows.
+TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) {
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<int> Told;
+    const char* Words;
+  };
+  const std::vector<TRoad> roads = {
+      {"readdress", [&] { ManagerOf(12)->Readdress(); }, {ObjectGoneMessage},
+       "The unit was deleted on the gateway, by another program"},
+      {"delete", [&] { ManagerOf(12)->Delete(); }, {2011, ObjectGoneAtDeleteMessage},
+       "The unit had already been deleted on the gateway"},
+  };
+  auto addresses = [&] {
+    std::vector<std::string> model, gateway;
+    for (int i = 0; i < Network->Units->GetCount(); ++i)
+      model.push_back(Network->Units->UnitAt(i)->GetAddressDecimal());
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      if (child->Kind == "Unit") gateway.push_back(*child->Value("Address"));
+    std::sort(model.begin(), model.end());
+    std::sort(gateway.begin(), gateway.end());
+    return std::make_pair(model, gateway);
+  };
+  bool first = true;
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    Form->WatchGateway(Ws->Communicator);
+    SetModalAnswerer([](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TfrmGetNewAddress*>(&dialog)) {
+        form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("30"));
+        form->actOK->trigger();
+      }
+    });
+    ShowUnits();
+    ASSERT_NE(RowOf(12), nullptr);
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::Database& db = Server->Sim().State().Db;
+      db.DeleteObject(db.FindOid(Network->Units->FindByAddress(12)->GetOIDText()));
+    }
+    const size_t mark = Received().size();
+    try {
+      road.Run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the browser's report shows " << e.what();
+    }
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Shown, road.Told);
+    EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr(road.Words)));
+    const std::vector<std::string> all = Received();
+    EXPECT_EQ(Count({all.begin() + static_cast<long>(mark), all.end()}, "project save"), 0);
+    const auto [model, gateway] = addresses();
+    EXPECT_EQ(model, gateway);
+    EXPECT_EQ(RowOf(12), nullptr);
+    EXPECT_EQ(RowOf(30), nullptr);
+  }
 }
 
 }  // namespace

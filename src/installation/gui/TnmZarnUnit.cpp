@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTreeWidget>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -463,16 +464,21 @@ void TnmZarnUnit::DeleteUnit() {
       bool& Flag;
       ~TReset() { Flag = false; }
     } reset{Busy};
+    std::optional<EQaldoObjectGone> already;
     try {
       unit->Delete();
+    } catch (const EQaldoObjectGone& gone) {
+      // Another program deleted it: the delete stands, with nothing of ours to save.
+      already = gone;
     } catch (...) {
       // Still in the database: it keeps its type.
       unit->SetUnitType(type);
       throw;
     }
-    if (project) project->SaveWith({"ProjectSave"});
+    if (project && !already) project->SaveWith({"ProjectSave"});
     unit->Free();
     if (network) network->Changed();
+    if (already) TellObjectGone(*already);
     if (list && selectedRow >= 0 && list->topLevelItemCount() > 0)
       list->setCurrentItem(
           list->topLevelItem(std::min(selectedRow, list->topLevelItemCount() - 1)));
