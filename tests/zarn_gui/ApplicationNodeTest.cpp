@@ -1760,23 +1760,9 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
         road.Gone == 0 ? std::vector<std::string>{"Custom", "Blinds"}
         : road.Gone == 1 ? std::vector<std::string>{"Shed", "Gate"}
                          : std::vector<std::string>{"Dim", "Bright"};
-    {
-      std::lock_guard lock(Server->Sim().State().Mutex);
-      sim::Database& db = Server->Sim().State().Db;
-      ASSERT_NE(db.FindOid(oid), nullptr);
-      db.DeleteObject(db.FindOid(oid));
-    }
-    Shown.clear();
-    ShownTexts.clear();
+    DeleteOnTheGateway(oid);
     const size_t mark = SimMark();
-    try {
-      road.Run();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "the browser's report shows " << e.what();
-    }
-    UntilPutOffCallsAreDue();
-    EXPECT_EQ(Shown, road.Told);
-    EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr(road.Words)));
+    ExpectTold(road.Run, road.Told, road.Words);
     // Nothing written after the gateway's answer, and nothing saved for it.
     EXPECT_LE(SimLines("dbset", mark), 1);
     EXPECT_EQ(SimLines("project save", mark), 0);

@@ -5,6 +5,7 @@
 // button in Answer.
 #pragma once
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -158,6 +159,28 @@ class DemoBrowser : public ::testing::Test {
     auto due = std::make_shared<bool>(false);
     AfterWork(Form.get(), [due] { *due = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return *due; }, EventWait));
+  }
+  // Another program's delete of the object under the OID, as the gateway's database takes it.
+  void DeleteOnTheGateway(const std::string& oid) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    ASSERT_NE(db.FindOid(oid), nullptr) << oid;
+    db.DeleteObject(db.FindOid(oid));
+  }
+  // Runs the installer's action: once the calls it put off are due he was told the messages,
+  // one of them in the words; a failure that reaches the browser's report fails the test.
+  void ExpectTold(const std::function<void()>& action, const std::vector<int>& told,
+                  const std::string& words) {
+    Shown.clear();
+    ShownTexts.clear();
+    try {
+      action();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the browser's report shows " << e.what();
+    }
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Shown, told);
+    EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr(words)));
   }
   // Runs the action on a clock that jumps past every time-out.
   template <class F>

@@ -1095,20 +1095,9 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
     });
     ShowUnits();
     ASSERT_NE(RowOf(12), nullptr);
-    {
-      std::lock_guard lock(Server->Sim().State().Mutex);
-      sim::Database& db = Server->Sim().State().Db;
-      db.DeleteObject(db.FindOid(Network->Units->FindByAddress(12)->GetOIDText()));
-    }
+    DeleteOnTheGateway(Network->Units->FindByAddress(12)->GetOIDText());
     const size_t mark = Received().size();
-    try {
-      road.Run();
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "the browser's report shows " << e.what();
-    }
-    UntilPutOffCallsAreDue();
-    EXPECT_EQ(Shown, road.Told);
-    EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr(road.Words)));
+    ExpectTold(road.Run, road.Told, road.Words);
     const std::vector<std::string> all = Received();
     EXPECT_EQ(Count({all.begin() + static_cast<long>(mark), all.end()}, "project save"), 0);
     const auto [model, gateway] = addresses();
