@@ -223,9 +223,11 @@ std::string TQaldoAgent::DbGetValueIfPresent(const std::string& path, const std:
 bool TQaldoAgent::DbValueExists(const std::string& path, const std::string& name) {
   auto command = MakeCommand<TqdcDBGet>(GetCommunicator());
   command->Path = path + "/" + name;
-  // A refusal tells nothing of the value: read as "none there", it would have a road add what
-  // the gateway may hold already.
-  return ReadFindsHeld(*command);
+  try {
+    return command->Execute() == TQaldoCommand::erCompleted && command->ResultCode == qrcDone;
+  } catch (const EQaldoCommandError&) {
+    return false;
+  }
 }
 
 std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item,

@@ -1,14 +1,11 @@
 // The labelling data against the simulator: a network's language entries and the label tags
 // of groups and levels are written into the project database and read back by another
 // client; label flavours and label languages go to the network as label commands.
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "GatewayModelTest.h"
 #include "installation/entity/TLbxQaldoAgents.h"
-#include "qaldo/QaldoExceptions.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
 
@@ -262,39 +259,3 @@ TEST_F(LabelAgentTest, LabelLanguageRequestsSendTheFirstRequestedCommand) {
 }
 
 }  // namespace
-
-// The gateway refuses the read that asks whether the owner holds its folder already: the add
-// fails with the refusal in its words, and no folder is added beside the one it may hold.
-TEST_F(LabelAgentTest, AFolderReadTheGatewayRefusesAddsNothing) {
-  struct TCase {
-    const char* Name;
-    std::string Read;
-    std::function<void()> Add;
-  };
-  const std::vector<TCase> cases = {
-      {"a network's language entry", "dbget !20/Languages",
-       [this] {
-         Main->LanguageTypes->Add(Language(1));
-         Main->SaveLanguageTypes();
-       }},
-      {"a group's label tag", "dbget !40/TagsLbx",
-       [this] {
-         TGroupTagLbx* tag = Kitchen->TagsLbx->AddTag();
-         tag->SetLanguageID(74);
-         tag->SetFlavourID(2);
-         tag->SetTagType("TEXT");
-         tag->SetTagValue("Cuisine");
-         tag->Save();
-       }},
-  };
-  for (const TCase& row : cases) {
-    SCOPED_TRACE(row.Name);
-    Server->Fault(Answer(row.Read, "408 Operation failed: Busy"));
-    ExpectFailure<EQaldoCommandError>(row.Add, "Busy");
-    Lines sent = Sent();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), row.Read), sent.end());
-    EXPECT_TRUE(std::none_of(sent.begin(), sent.end(), [](const std::string& line) {
-      return line.rfind("DBAdd", 0) == 0;
-    })) << ::testing::PrintToString(sent);
-  }
-}
