@@ -68,6 +68,7 @@
 #include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
+#include "installation/gui/Kel_TfrmPingUnits.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TGatewayWatch.h"
@@ -78,7 +79,9 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/units/InstallationWindow.h"
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Picture.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
@@ -2202,15 +2205,16 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
                }),
            true, setOn, true);
   TfrmUnravel* unravel = nullptr;
-  bothWays("an unravel form's Unravel",
-           inTheFormOf([&](QDialog& dialog) { return unravel = dynamic_cast<TfrmUnravel*>(&dialog); },
-                       [&] {
-                         TfrmUnravel form;
-                         form.SetNetwork(ground);
-                         form.SetAddresses("12");
-                         ExecModal(form);
-                       }),
-           true, [&] { clickOn(unravel->btnUnravel); }, true, {3770});
+  const auto inTheUnravelForm =
+      inTheFormOf([&](QDialog& dialog) { return unravel = dynamic_cast<TfrmUnravel*>(&dialog); },
+                  [&] {
+                    TfrmUnravel form;
+                    form.SetNetwork(ground);
+                    form.SetAddresses("12");
+                    ExecModal(form);
+                  });
+  bothWays("an unravel form's Unravel", inTheUnravelForm, true,
+           [&] { clickOn(unravel->btnUnravel); }, true, {3770});
   // The identification runs: the unit stands in the identification application until Stop, Esc
   // or the close box puts it back.
   TfrmIdentifyUnit* identify = nullptr;
@@ -2289,6 +2293,59 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
                    inTheBusPanel,
                    false,
                    {{loseAndTell, 0, {lost}}, {changeAddress(true), 2, {}}}});
+  // A form whose Close sends nothing on: closing it is no action on the gateway, and makes
+  // no try of a lost one.
+  TfrmPingUnits* ping = nullptr;
+  roads.push_back(
+      {"a form's Close that sends nothing on, the gateway still down",
+       inTheFormOf([&](QDialog& dialog) { return ping = dynamic_cast<TfrmPingUnits*>(&dialog); },
+                   [&] {
+                     TfrmPingUnits form;
+                     form.SetNetwork(ground);
+                     ExecModal(form);
+                   }),
+       true,
+       {{loseAndTell, 0, {}}, {[&] { clickOn(ping->btnClose); }, 0, {}}}});
+  // Nor after a run the loss cut: the opener's question that follows makes the try it needs.
+  roads.push_back(
+      {"an unravel form's Close after its run met the loss",
+       inTheUnravelForm,
+       true,
+       {{loseAndTell, 0, {}},
+        {[&] { clickOn(unravel->btnUnravel); }, 1, {lost}},
+        {[&] { clickOn(unravel->btnClose); }, 0, {}}}});
+  // The unit dialog's opening has read the unit and locked its network when its question about
+  // another connection's session stands; the gateway goes and comes back meanwhile. The Yes goes
+  // on with that opening: its cut is told as the loss, and it finds no gateway in its middle.
+  const auto yesInsideAnActionThatMetTheGateway = [&] {
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::ProgSession left;
+      left.Name = "TheLockSession_DbDEMONet254_Unit1";
+      Server->Sim().State().Db.Sessions.push_back(left);
+    }
+    // The program's own question, as the installer meets it; the fixture's answers after it.
+    TErrorDialogHook answers = SetErrorDialogHook({});
+    SetErrorDialogHook(answers);
+    DialogHook.reset();
+    TScopeEnd answersBack([&] { DialogHook.emplace(answers); });
+    bool asked = false;
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+      auto* question = dynamic_cast<TfrmError*>(&dialog);
+      if (!question || asked) return;
+      asked = true;
+      restarted();
+      clickOn(question->btn1);
+    });
+    RunGatewayAction([&] { OpenPhone(); });
+    EXPECT_TRUE(asked);
+  };
+  roads.push_back({"a question's Yes inside an action that met the gateway before the loss",
+                   inTheMainWindow,
+                   false,
+                   {{yesInsideAnActionThatMetTheGateway, 0, {lost}}}});
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Server->Sim().State().Faults.Clear();

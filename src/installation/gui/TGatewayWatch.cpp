@@ -123,6 +123,7 @@ bool TGatewayWatch::Reconnect(bool insideRoad) {
   if (!connected) return false;
   Lost = false;
   Told = false;
+  AcceptedChain.clear();
   ++Found;
   // What the loss left half made on the gateway goes first, before anything reads it.
   RunHeldRepairs(Communicator);
@@ -152,16 +153,19 @@ void TGatewayWatch::BeforeCommand(TQaldoCommunicator* communicator) {
     if (Communicator->IsConnected()) MetActions.push_back(action);
     return;
   }
-  MetActions.push_back(action);
-  if (TakeActionsTry()) Reconnect(true);
+  // The action's own try is taken either way: an action of an accepted chain tries once with
+  // the chain, not again on its own.
+  const bool ownTry = TakeActionsTry();
+  const bool accepted =
+      std::find(AcceptedChain.begin(), AcceptedChain.end(), action) != AcceptedChain.end();
+  const bool tries = accepted ? !std::exchange(AcceptedTryMade, true) : ownTry;
+  if (tries && Reconnect(true)) MetActions.push_back(action);
 }
 
 void TGatewayWatch::BeforeAcceptedWork() {
   if (!Lost || Reconnecting || Communicator->IsConnected() || !TakeActionsTry()) return;
-  for (uint64_t action : ActionsUnderWay())
-    if (std::find(MetActions.begin(), MetActions.end(), action) == MetActions.end())
-      MetActions.push_back(action);
-  Reconnect(true);
+  AcceptedChain = ActionsUnderWay();
+  AcceptedTryMade = false;
 }
 
 void TGatewayWatch::RunHeldRepairsAgain() {

@@ -34,8 +34,10 @@ class TGatewayWatch : public QObject {
   // Before a command of the program goes out: the installer's action whose work meets the lost
   // gateway, not having met it before the loss, makes its one try first (TakeActionsTry).
   void BeforeCommand(TQaldoCommunicator* communicator);
-  // The installer's press accepts a modal dialog while the gateway is lost: the press makes its
-  // try for the opener, whose work follows; the opener then makes none of its own.
+  // The installer's press accepts a modal dialog while the gateway is lost: the press lends its
+  // try to the chain of actions it sends on (the opener's, whose work follows). The try is made
+  // at that chain's first command, once for the whole chain; a press that sends nothing on (a
+  // form's Close, a choice kept in the program) makes none.
   void BeforeAcceptedWork();
   // Runs what the gateway left unanswered of the held repairs, while the connection stands.
   void RunHeldRepairsAgain();
@@ -81,9 +83,13 @@ class TGatewayWatch : public QObject {
   bool Told = false;
   bool Reconnecting = false;
   bool Repairing = false;
-  // The actions under way that have met the gateway, or made their try: a loss met after that
-  // is their cut, told as the loss, not a gateway they find lost.
+  // The actions under way that have met the gateway: a loss met after that is their cut, told
+  // as the loss, not a gateway they find lost.
   std::vector<uint64_t> MetActions;
+  // The chain of actions an accepting press sent on while the gateway was lost, and whether the
+  // try it lent them has been made.
+  std::vector<uint64_t> AcceptedChain;
+  bool AcceptedTryMade = false;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
   // Model steps that wait for a dialog to close.
