@@ -690,6 +690,11 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
     QApplication::processEvents();
     return open.empty();
   };
+  std::string otherNetwork;
+  for (int i = 0; i < Project->Networks->GetCount(); ++i)
+    if (TZarnNetwork* network = Project->Networks->NetworkAt(i); network != Node->Network())
+      otherNetwork = network->GetOIDText();
+  ASSERT_FALSE(otherNetwork.empty());
   struct TRoad {
     const char* Name;
     std::string Command;  // the one whose connection drops, and its session
@@ -720,9 +725,22 @@ TEST_F(LostGateway, AConnectionLostInTheMiddleOfASaveIsFoundAgainByTheSavesNextS
     EXPECT_EQ(Shown, road.Told);
     EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
     EXPECT_TRUE(Ws->Communicator->IsConnected());
+    const std::vector<std::string> lines = Server->ReceivedLines(offset);
     if (road.DatabaseSavedAfter) {
-      EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr("pp save " + database())));
+      EXPECT_THAT(lines, Contains(HasSubstr("pp save " + database())));
     }
+    // The networks' state, read anew once the gateway is found (the other network's, which the
+    // save never reads), waits until the save is over.
+    const auto lineWith = [&](const std::string& text) {
+      return [text](const std::string& line) { return line.find(text) != std::string::npos; };
+    };
+    const auto statusRead =
+        std::find_if(lines.begin(), lines.end(), lineWith(otherNetwork + " InterfaceState"));
+    const auto saved = std::find_if(lines.rbegin(), lines.rend(), lineWith("project save"));
+    ASSERT_NE(statusRead, lines.end()) << ::testing::PrintToString(lines);
+    ASSERT_NE(saved, lines.rend()) << ::testing::PrintToString(lines);
+    EXPECT_GT(statusRead - lines.begin(), lines.rend() - saved - 1)
+        << ::testing::PrintToString(lines);
     Shown.clear();
     EXPECT_TRUE(save());
     EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);

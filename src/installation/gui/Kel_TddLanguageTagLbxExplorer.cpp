@@ -597,7 +597,7 @@ void TddLanguageTagLbxExplorer::SaveLabelsToNetwork() { SaveLabels(true); }
 void TddLanguageTagLbxExplorer::SaveLabelsTo(bool database, bool network) {
   // Every save of the labels is the installer's (Save, OK, a node left, Esc or the close box
   // answered Yes): the close box and Esc come through no slot of ours.
-  BeforeGatewayAction();
+  BeforeGatewayAction(true);
   SetScreenCursor(crHourGlass);
   try {
     if (database) SaveLabelsToDatabase();

@@ -263,7 +263,7 @@ void TddZarnUnit::Request(TPersistableObject* target, bool save, const TRequestL
   // save and what follows them, its close by OK, Cancel, Esc or the close box) finds a gateway
   // lost meanwhile again first: a loss in the middle of a save leaves the steps after it
   // their gateway. The installer's click tries it once, however many of its steps ask.
-  BeforeGatewayAction();
+  BeforeGatewayAction(true);
   if (save)
     target->SaveWith(requests);
   else
@@ -749,7 +749,7 @@ void TddZarnUnit::Save(bool close) {
     // A part that failed may have lost the connection: the project's save the batch holds back
     // for a part that stood finds the gateway again first, as every step of the dialog does.
     if (failed) try {
-        BeforeGatewayAction();
+        BeforeGatewayAction(true);
       } catch (...) {}
     // A failed save keeps the dialog and its sessions: the user may try again.
     if (close && !failed) {
@@ -948,7 +948,7 @@ void TddZarnUnit::AddToDatabase() {
 
 void TddZarnUnit::RestoreDefaults() {
   if (ShowNumberedMessage(20029, {ResetNote}) != 1) return;
-  BeforeGatewayAction();
+  BeforeGatewayAction(true);
   TfTobrinBaseGUI* form = BaseForm();
   const bool advancedEnabled = form && form->btnAdvanced->isEnabled();
   bool done = false;

@@ -304,7 +304,7 @@ bool TellingGatewayFailure(const std::function<void()>& call) {
   return false;
 }
 
-void BeforeGatewayAction() {
+void BeforeGatewayAction(bool insideRoad) {
   // While the connection stands, what the gateway left unanswered of the held repairs goes
   // first. The try is asked only while lost or while such a repair waits: an action that began
   // with the gateway there may still find it again after a loss in its middle, once.
@@ -312,7 +312,7 @@ void BeforeGatewayAction() {
   if (!TheGatewayWatch->IsLost())
     TheGatewayWatch->RunHeldRepairsAgain();
   else if (TakeActionsTry())
-    TheGatewayWatch->Reconnect();
+    TheGatewayWatch->Reconnect(insideRoad);
 }
 
 void RunGatewayAction(const std::function<void()>& action) {

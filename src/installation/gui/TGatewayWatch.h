@@ -127,7 +127,9 @@ bool TellingGatewayFailure(const std::function<void()>& call);
 // installer started.
 TGatewayWatch* GatewayWatch();
 void SetGatewayWatch(TGatewayWatch* watch);
-void BeforeGatewayAction();
+// Inside a road of his (a part of a dialog's save, the reads his answer sends on), what the
+// reconnect reads and redraws waits until the work is over.
+void BeforeGatewayAction(bool insideRoad = false);
 // Runs an action of the installer (a menu or toolbar item, a click or key on the tree, the
 // list or the bus's list): a gateway lost meanwhile is tried first; what the action selects or
 // shows on its way is the program's step (RunAsProgramStep); a failure is reported as the
