@@ -87,6 +87,24 @@ class ApplicationNodes : public AppNodeTest {
     dynamic_cast<TZarnInstallation*>(second->Installation)->LoadProjects();
     return second;
   }
+  // Names what an application, group or level form asks for and accepts it: false for any
+  // other dialog.
+  static bool AnswerNamingForm(QDialog& dialog) {
+    if (auto* form = dynamic_cast<TfrmApplication*>(&dialog)) {
+      form->edtName->setText("Blinds");
+      form->edtDescription->setText("Roller");
+      form->btnOK->click();
+    } else if (auto* group = dynamic_cast<TfrmGroupAssign*>(&dialog)) {
+      group->edtGroupName->setText("Gate");
+      group->btnOK->click();
+    } else if (auto* level = dynamic_cast<TfrmLevelAssign*>(&dialog)) {
+      level->edtName->setText("Bright");
+      level->btnOK->click();
+    } else {
+      return false;
+    }
+    return true;
+  }
   // The half object of the kind below the owner's path taken off the gateway by hand, as
   // message 20083 asks.
   void TakeOffHalf(const std::string& owner, const std::string& kind) {
@@ -906,17 +924,8 @@ TEST_F(ApplicationNodes, ASaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt)
     return TErrorDialogAnswer{1, false};
   });
   SetModalAnswerer([](QDialog& dialog) {
-    if (auto* form = dynamic_cast<TfrmApplication*>(&dialog)) {
-      form->edtName->setText("Blinds");
-      form->edtDescription->setText("Roller");
-      form->btnOK->click();
-    } else if (auto* group = dynamic_cast<TfrmGroupAssign*>(&dialog)) {
-      group->edtGroupName->setText("Gate");
-      group->btnOK->click();
-    } else if (auto* level = dynamic_cast<TfrmLevelAssign*>(&dialog)) {
-      level->edtName->setText("Bright");
-      level->btnOK->click();
-    } else if (auto* groups = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
+    if (AnswerNamingForm(dialog)) return;
+    if (auto* groups = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
       groups->grdGroups->OnClipboardPaste(groups->grdGroups, "20\tStairs\r21\tLanding\r");
       groups->btnOK->click();
     }
@@ -1731,19 +1740,7 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
       SetUp();
     }
     Form->WatchGateway(Ws->Communicator);
-    SetModalAnswerer([](QDialog& dialog) {
-      if (auto* form = dynamic_cast<TfrmApplication*>(&dialog)) {
-        form->edtName->setText("Blinds");
-        form->edtDescription->setText("Roller");
-        form->btnOK->click();
-      } else if (auto* group = dynamic_cast<TfrmGroupAssign*>(&dialog)) {
-        group->edtGroupName->setText("Gate");
-        group->btnOK->click();
-      } else if (auto* level = dynamic_cast<TfrmLevelAssign*>(&dialog)) {
-        level->edtName->setText("Bright");
-        level->btnOK->click();
-      }
-    });
+    SetModalAnswerer([](QDialog& dialog) { AnswerNamingForm(dialog); });
     // Made on demand, then shown down to the level as the installer sees it before the other
     // program's delete.
     ASSERT_NE(dim(), nullptr);
