@@ -286,8 +286,8 @@ TEST(TobrinProgram, AUnitCatalogueInUTF16LoadsWithItsUnits) {
   setenv("OLVA_HOME", savedHome.c_str(), 1);
 }
 
-// The bus model's timers tick inside the program's message loop: a group switched on from its
-// popup reaches the gateway with nothing but the loop running.
+// The program as it runs, started and driven by its own message loop: a group switched on
+// from its node's popup reaches the gateway.
 TEST(TobrinProgram, SetGroupOnReachesTheGatewayFromTheMessageLoop) {
   qtest::TSimServer server(sim::ServerConfig{}, DemoFixture());
   setenv("QALDO_PORT", std::to_string(server.Port()).c_str(), 1);
