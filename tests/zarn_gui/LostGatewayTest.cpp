@@ -30,6 +30,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
