@@ -128,6 +128,12 @@ THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
   return half;
 }
 
+// Whether the gateway's last word on a write or a delete is that the element it addresses is
+// not there.
+bool AnsweredNotFound(const std::vector<std::string>& replies) {
+  return !replies.empty() && ReplyContainsAll(replies.back(), {"401", "Bad object", "not found"});
+}
+
 // The failure of a write or a delete whose object the gateway answered it does not hold: the
 // object the path names, as the installer knows it, and, for a write, what lets it go from
 // the model (a delete's road lets its object go itself).
@@ -191,11 +197,11 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   const size_t step = BeginIdentityStep(GetCommunicator(), {path, name, value});
   if (command->Execute() != TQaldoCommand::erCompleted)
     throw EKeshPersistenceException("Failed to set Value");
-  // The write completes on a 401 as on a 200, yet the gateway wrote nothing: it holds no
-  // object under the OID, which another program deleted. A path by address names no stored
-  // object (a unit on the bus alone): the gateway's answer there says nothing of one.
-  if (path.rfind('!', 0) == 0 && !command->Replies.empty() &&
-      ReplyBeginsWith(command->Replies.back(), "401"))
+  // The write completes on a 401 as on a 200; one that says the element is not found wrote
+  // nothing: the gateway holds no object under the OID, which another program deleted. Its
+  // other 401s name no missing object. A path by address names no stored object (a unit on
+  // the bus alone): the gateway's answer there says nothing of one.
+  if (path.rfind('!', 0) == 0 && AnsweredNotFound(command->Replies))
     throw ObjectGoneAt(*this, path,
                        ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")), false);
   IdentityStepStood(GetCommunicator(), step);
@@ -328,9 +334,7 @@ bool TQaldoAgent::DbDeleteObjectAt(const std::string& path) {
       throw EKeshPersistenceException("Failed to Delete");
   } catch (const EQaldoCommandError& e) {
     // Answered as addressed to no object the gateway holds: what was to go is gone already.
-    if (!command->Replies.empty() &&
-        ReplyContainsAll(command->Replies.back(), {"401", "Bad object", "not found"}))
-      throw ObjectGoneAt(*this, path, e.Message, true);
+    if (AnsweredNotFound(command->Replies)) throw ObjectGoneAt(*this, path, e.Message, true);
     throw;
   }
   return true;

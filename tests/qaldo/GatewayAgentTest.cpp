@@ -124,6 +124,10 @@ TEST_F(GatewayAgentTest, MissingValuesAreRefusedOrSwallowedAsEachOperationSays) 
   ExpectFailure<EQaldoObjectGone>([&] { Agent->DbSetValue("!99", "TagName", "Den"); },
                                   "Bad object or device ID: Element !99 not found");
   Object->GetOIDAttribute()->SetAsString("40");
+  // A 401 that names no missing element completes the write, as the command does: the object
+  // is there.
+  Server->Fault(Answer("dbset", "401 Bad object or device ID: Object is null"));
+  EXPECT_NO_THROW(Agent->DbSetValue("!40", "TagName", "Kitchen"));
   EXPECT_EQ(Agent->GetParameter("TagName"), "Kitchen");
   EXPECT_EQ(Agent->GetParameterIfPresent("Colour"), "");
   EXPECT_THROW(Agent->GetParameter("Colour"), EqdcGetParameterNotFound);
