@@ -103,6 +103,7 @@ void TfrmError::Setup(const TKelError* error, const std::string& messageText,
   HelpContext = error->HelpContext;
   const auto& captions = error->Buttons;
   const int count = static_cast<int>(std::min<size_t>(captions.size(), 5));
+  Answers = count;
 
   void (TfrmError::*answers[5])() = {&TfrmError::btn1Click, &TfrmError::btn2Click,
                                      &TfrmError::btn3Click, &TfrmError::btn4Click,

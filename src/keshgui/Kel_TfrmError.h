@@ -57,6 +57,8 @@ class TfrmError : public QDialog {
 
   // The button that Escape and the close box press; none when the captions offer no way out.
   QPushButton* CancelButton() const { return FCancelButton; }
+  // The answers its captions offer; Help is none of them.
+  int AnswerCount() const { return Answers; }
 
  public slots:
   void btn1Click() { done(1); }
@@ -78,4 +80,5 @@ class TfrmError : public QDialog {
   QPushButton* FCancelButton = nullptr;
   QPushButton* FHelpButton = nullptr;
   int HelpContext = 0;
+  int Answers = 0;
 };

@@ -28,7 +28,7 @@ QPointer<QWidget> TopWindow;
 // it sends nothing on.
 bool OnlyTakesNote(QDialog& dialog) {
   if (auto* box = qobject_cast<QMessageBox*>(&dialog)) return box->buttons().size() <= 1;
-  if (auto* message = qobject_cast<TfrmError*>(&dialog)) return !message->btn2->isVisibleTo(message);
+  if (auto* message = qobject_cast<TfrmError*>(&dialog)) return message->AnswerCount() <= 1;
   return false;
 }
 

@@ -154,6 +154,27 @@ TEST_F(ErrorDialogTest, EveryButtonAnswersItsNumber) {
   EXPECT_EQ(Ask({"Retry", "Ignore"}, dtConfirmation, close), 0);
 }
 
+// Accepting a message that offers one answer (its OK, with Help beside it or not) sends nothing
+// on; accepting a question's answer among several does.
+TEST_F(ErrorDialogTest, OnlyAnAnswerAmongSeveralSendsTheWorkOn) {
+  int sentOn = 0;
+  SetModalAcceptedHook([&sentOn] { ++sentOn; });
+  const struct {
+    std::vector<std::string> Captions;
+    bool Help;
+    int SentOn;
+  } cases[] = {{{"OK"}, true, 0}, {{"OK"}, false, 0}, {{"Yes", "No"}, true, 1},
+               {{"Yes", "No"}, false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Captions.size() + (c.Help ? 10 : 0));
+    ErrorManager()->ShowHelp = c.Help;
+    sentOn = 0;
+    EXPECT_EQ(Ask(c.Captions, dtConfirmation, Click("btn1")), 1);
+    EXPECT_EQ(sentOn, c.SentOn);
+  }
+  SetModalAcceptedHook(nullptr);
+}
+
 TEST_F(ErrorDialogTest, EscapeAndEnterKeys) {
   auto key = [](int k) { return [k](QDialog& d) { Press(d, k); }; };
   EXPECT_EQ(Ask({"OK"}, dtInformation, key(Qt::Key_Escape)), 1);

@@ -2365,6 +2365,37 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
                    inTheMainWindow,
                    false,
                    {{yesInsideAnActionThatMetTheGateway, 0, {lost}}}});
+  // The unit dialog's save with the program's own messages, as the installer meets them: his
+  // choice where to save and the OK of each message of what failed send the save on, and the
+  // one press of OK tries the lost gateway once.
+  QPointer<TfTobrinBaseGUI> livePhone;
+  const auto inTheLiveUnitDialog = [&](const std::function<void()>& steps) {
+    livePhone = OpenLivePhone();
+    ASSERT_NE(livePhone, nullptr);
+    auto* name = livePhone->findChild<QLineEdit*>("edtUnitName");
+    ASSERT_NE(name, nullptr);
+    name->setText("ANNEX");
+    TErrorDialogHook answers = SetErrorDialogHook({});
+    SetErrorDialogHook(answers);
+    DialogHook.reset();
+    TScopeEnd answersBack([&] { DialogHook.emplace(answers); });
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+      else if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog))
+        clickOn(where->btnOK);
+      else if (auto* message = dynamic_cast<TfrmError*>(&dialog)) {
+        Shown.push_back(message->windowTitle().section(" - ", -1).toInt());
+        clickOn(message->btn1);
+      }
+    });
+    steps();
+  };
+  roads.push_back({"a unit dialog's OK with its own messages, the gateway still down",
+                   inTheLiveUnitDialog,
+                   false,
+                   {{loseAndTell, 0, {lost}},
+                    {[&] { clickOn(livePhone->btnOk); }, 1, {stillLost}, {20037, 20037}}}});
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Server->Sim().State().Faults.Clear();

@@ -153,13 +153,16 @@ void TGatewayWatch::BeforeCommand(TQaldoCommunicator* communicator) {
     if (Communicator->IsConnected()) MetActions.push_back(action);
     return;
   }
-  // The action's own try is taken either way: an action of an accepted chain tries once with
-  // the chain, not again on its own.
+  if (TakeTry() && Reconnect(true)) MetActions.push_back(action);
+}
+
+bool TGatewayWatch::TakeTry() {
   const bool ownTry = TakeActionsTry();
+  const std::vector<uint64_t> underWay = ActionsUnderWay();
   const bool accepted =
-      std::find(AcceptedChain.begin(), AcceptedChain.end(), action) != AcceptedChain.end();
-  const bool tries = accepted ? !std::exchange(AcceptedTryMade, true) : ownTry;
-  if (tries && Reconnect(true)) MetActions.push_back(action);
+      !underWay.empty() &&
+      std::find(AcceptedChain.begin(), AcceptedChain.end(), underWay.back()) != AcceptedChain.end();
+  return accepted ? !std::exchange(AcceptedTryMade, true) : ownTry;
 }
 
 void TGatewayWatch::BeforeAcceptedWork() {
@@ -311,7 +314,7 @@ void BeforeGatewayAction(bool insideRoad) {
   if (!TheGatewayWatch) return;
   if (!TheGatewayWatch->IsLost())
     TheGatewayWatch->RunHeldRepairsAgain();
-  else if (TakeActionsTry())
+  else if (TheGatewayWatch->TakeTry())
     TheGatewayWatch->Reconnect(insideRoad);
 }
 

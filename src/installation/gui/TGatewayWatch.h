@@ -34,6 +34,11 @@ class TGatewayWatch : public QObject {
   // Before a command of the program goes out: the installer's action whose work meets the lost
   // gateway, not having met it before the loss, makes its one try first (TakeActionsTry).
   void BeforeCommand(TQaldoCommunicator* communicator);
+  // Whether the installer's action now running makes a try of the lost gateway: its own one
+  // try, or, for an action of the chain an accepting press sent on, the one try that press lent
+  // the chain. The action's own try is spent either way, so that a press and what it sends on
+  // try once together.
+  bool TakeTry();
   // The installer's press accepts a modal dialog while the gateway is lost: the press lends its
   // try to the chain of actions it sends on (the opener's, whose work follows). The try is made
   // at that chain's first command, once for the whole chain; a press that sends nothing on (a
