@@ -601,6 +601,10 @@ TEST_P(TwoSidedStops, LeaveTheRunningSideTheDatabaseAndTheModelAgreeing) {
   // A take-back whose read tells nothing has put the running side back at once all the same.
   if (row.TakeBackRefused) {
     EXPECT_EQ(RunningState(before), "running");
+    // The model shows what the gateway took, the open, not the close before it, once no work
+    // uses it and before the next action puts the take-back right.
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Ground->GetInterfaceState(), "running");
   }
   // Only a refusal of the running side's command, which changed nothing, passes on as the
   // gateway's refusal: whatever was taken back is told in a box of its own.

@@ -449,11 +449,12 @@ bool PutNetworkNumberBack(TQaldoCommunicator* on, const std::string& project,
 }
 
 // A network deleted from the running side put back there where the project database still
-// holds it, running again where it ran; where the database answered that it let it go, both
-// sides are without it: true. A read of the database that tells nothing raises
-// (EQaldoNothingTold): the take-back waits for an answer, as on a silent gateway.
+// holds it, running again where it ran (opened runs once the gateway took the open); where the
+// database answered that it let it go, both sides are without it: true. A read of the database
+// that tells nothing raises (EQaldoNothingTold): the take-back waits for an answer, as on a
+// silent gateway.
 bool PutNetworkBack(TQaldoCommunicator* on, const std::string& project, const std::string& path,
-                    bool running, bool& opened) {
+                    bool running, const std::function<void()>& opened) {
   UseProject(on, project);
   // The running side's delete went by number: where another program deleted this network
   // and gave its number to another one, the delete took that one off. The running side
@@ -468,7 +469,7 @@ bool PutNetworkBack(TQaldoCommunicator* on, const std::string& project, const st
     open->TimeOut = TZarnNetworkQaldoAgent::OpenTimeOut;
     try {
       open->Execute();
-      opened = open->ResultCode == qrcDone;
+      if (open->ResultCode == qrcDone) opened();
     } catch (const std::exception& e) {
       // Its bus does not answer, or it is gone: it stays closed, as the installer's Close
       // leaves it.
@@ -501,17 +502,15 @@ void TZarnNetworkQaldoAgent::Delete() {
   removal.TakeBack = [project = ProjectAddress(), path = network->GetObjectPath(), running,
                       space = network->GetWorkSpace(),
                       oid = network->GetOIDText()](TQaldoCommunicator* on) {
-    bool opened = false;
-    const bool gone = PutNetworkBack(on, project, path, running, opened);
-    // Also when the take-back waited for a later action, the model shows the network running
-    // as the gateway took its open.
-    if (opened)
+    // Also when the take-back waited for a later action, or the read after the open tells
+    // nothing, the model shows the network running as the gateway took its open.
+    return PutNetworkBack(on, project, path, running, [space, oid] {
       RunHeldRepairModelStep({{}, [space, oid] {
                                 if (auto* network =
                                         dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)))
                                   network->OpenTaken();
                               }});
-    return gone;
+    });
   };
   removal.Object = HeldObjectOf(network);
   removal.SavedProject = ProjectAddress();
