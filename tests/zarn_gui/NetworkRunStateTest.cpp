@@ -4,6 +4,7 @@
 // the gateway answers.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTreeWidget>
@@ -217,5 +218,66 @@ INSTANTIATE_TEST_SUITE_P(
       std::replace(name.begin(), name.end(), ' ', '_');
       return name;
     });
+
+}  // namespace
+
+namespace {
+
+// Another program opens or closes network 254 while this one has lost the gateway, and the read
+// after the reconnect is refused: what this program answered before the loss is no answer about
+// the network now. It neither hides the units of a network the gateway runs nor keeps an open
+// from being offered for one the gateway closed.
+class ChangedWhileLost : public DemoBrowser, public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    SetModalAnswerer([](QDialog&) {});
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  void SetState(const std::string& state) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).InterfaceState = state;
+  }
+};
+
+TEST_P(ChangedWhileLost, ARefusedReadAfterTheReconnectTakesNoEarlierAnswerForTheState) {
+  const std::string other = GetParam();
+  Form->WatchGateway(Ws->Communicator);
+  TnmUnits* units = UnitsNodeOfNetwork();
+  ASSERT_NE(units, nullptr);
+  // This program last heard the state the other program changes.
+  SetState(other == "opens" ? "closed" : "running");
+  Node->Network()->LoadWith({"LoadStatus"});
+  ASSERT_EQ(Node->Network()->GetInterfaceState(), other == "opens" ? "closed" : "running");
+  Server->Fault("disconnect for noop times 1");
+  TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+  EXPECT_ANY_THROW(noop->Execute());
+  while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+  UntilPutOffCallsAreDue();
+  ASSERT_TRUE(Form->Watch()->IsLost());
+  SetState(other == "opens" ? "running" : "closed");
+  Server->Fault(qtest::Answer("get //DEMO/!" + Node->Network()->GetOIDText() + " InterfaceState",
+                              "408 Operation failed: Busy"));
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  UntilPutOffCallsAreDue();
+  ASSERT_FALSE(Form->Watch()->IsLost());
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u);
+  if (other == "opens") {
+    Form->TreeView1->setCurrentItem(units->TreeNode);
+    UntilPutOffCallsAreDue();
+    EXPECT_FALSE(Form->pnlSecondPanel->isHidden()) << "the units on the bus are hidden";
+  } else {
+    Form->TreeView1->setCurrentItem(Node->TreeNode);
+    UntilPutOffCallsAreDue();
+    QAction* open = BrowserFindToolbarItem(Form->Browser(), "Open Network");
+    ASSERT_NE(open, nullptr);
+    EXPECT_TRUE(open->isEnabled()) << "a network the gateway closed cannot be opened";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Other, ChangedWhileLost, ::testing::Values("opens", "closes"));
 
 }  // namespace

@@ -446,6 +446,10 @@ void TfrmTobrinMain::ReadNetworksAgain() {
       auto* network = manager ? dynamic_cast<TZarnNetwork*>(manager->Object) : nullptr;
       if (!network) continue;
       network->SetNetFailMessage({});
+      // What the gateway said before the loss is no answer about now (another program, or a
+      // restart of the gateway, may have opened or closed the network meanwhile): a read that
+      // fails leaves the network unknown, read again by the next view that decides on it.
+      network->SetInterfaceState(InterfaceStateUnknown);
       network->LoadWith({"LoadStatus"});
     }
   });
