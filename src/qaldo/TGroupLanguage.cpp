@@ -1,6 +1,7 @@
 #include "qaldo/TGroupLanguage.h"
 
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -222,16 +223,19 @@ void TGroupLanguageCollection::StoreToGroupTags(TLanguageType* languageType,
           tag->GetTagValue() == label->GetTagValue())
         continue;
       // The tag stands for what the gateway holds: a save that did not stand leaves it as it
-      // was, so the next store finds the label still to be written instead of taking it as done.
+      // was, so the next store finds the label still to be written instead of taking it as done,
+      // and a tag the gateway never took leaves the model.
       const std::string typeBefore = tag->GetTagType();
       const std::string valueBefore = tag->GetTagValue();
       tag->SetTagType(label->GetTagTypeText());
       tag->SetTagValue(value);
       try {
-        tag->Save();
+        SaveNewOrTakeOutThrough(tag, [tag] { tag->Save(); });
       } catch (...) {
-        tag->SetTagType(typeBefore);
-        tag->SetTagValue(valueBefore);
+        if (tag) {
+          tag->SetTagType(typeBefore);
+          tag->SetTagValue(valueBefore);
+        }
         throw;
       }
     } else {

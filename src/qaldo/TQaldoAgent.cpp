@@ -229,11 +229,9 @@ std::string TQaldoAgent::DbGetValueIfPresent(const std::string& path, const std:
 bool TQaldoAgent::DbValueExists(const std::string& path, const std::string& name) {
   auto command = MakeCommand<TqdcDBGet>(GetCommunicator());
   command->Path = path + "/" + name;
-  try {
-    return command->Execute() == TQaldoCommand::erCompleted && command->ResultCode == qrcDone;
-  } catch (const EQaldoCommandError&) {
-    return false;
-  }
+  // A refusal or a silence tells nothing of the value: read as "none there", it would have a
+  // road add a second one beside what the gateway may hold.
+  return ReadFindsHeld(*command);
 }
 
 std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item,

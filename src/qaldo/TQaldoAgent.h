@@ -40,7 +40,9 @@ class TQaldoAgent : public TKeshAgent {
   std::string DbGetValue(const std::string& path, const std::string& name);
   // The empty text where DbGetValue raises a persistence or command error.
   std::string DbGetValueIfPresent(const std::string& path, const std::string& name);
-  // Whether dbget reads a value; false on a command error, other exceptions pass.
+  // Whether dbget reads a value: false only where the gateway answers that there is none (a
+  // 401 line); a refusal raises EQaldoNothingTold in the gateway's words, a silence or a lost
+  // connection passes on (ReadFindsHeld).
   bool DbValueExists(const std::string& path, const std::string& name);
   // DBAdd; the OID the server gave, or "Failed to Add". An add that needs no OID (a folder)
   // is done on a plain "200 OK", and gives the empty text.

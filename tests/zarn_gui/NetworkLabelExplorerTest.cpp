@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <algorithm>
 #include <filesystem>
@@ -15,14 +16,20 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <gmock/gmock.h>
 
 #include "TobrinFixtures.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddNetworkLbxExplorer.h"
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TnmNetwork.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/Kel_TfrmUnhandledException.h"
 #include "keshgui/ModalSeam.h"
@@ -34,6 +41,8 @@
 #include "platform/Messages.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
 #include "qaldo/TGroupLanguage.h"
+#include "qaldo/TLanguageTag.h"
+#include "sim/Database.h"
 #include "support/BackOut.h"
 #include "support/ReplyClock.h"
 
@@ -607,6 +616,298 @@ TEST_F(NetworkLabelExplorerWithLabelUnit, CheckedOnlyTheFlavoursTheUnitsKeysShow
               Explorer->Language());
   EXPECT_EQ(Explorer->Sachets()->GetCount(), 2);
 }
+
+// Each road of the window that adds a language entry or a label tag into its owner's folder
+// ("Languages" of the network, "TagsLbx" of a group or a level) meets the gateway's answer to
+// whether the owner holds the folder already refused, left unanswered or cut by the lost link.
+// None of those says "no folder": no second folder is added, the installer is told what
+// happened, and the model holds what the gateway holds, so that the next save, with the
+// gateway answering again, writes what was lost.
+enum class TFolderRoad { EditLanguages, SetDefault, GroupLabel, LevelLabel };
+enum class TFolderCut { Refused, Unanswered, Dropped };
+
+class FolderReadCut
+    : public NetworkLabelExplorer,
+      public ::testing::WithParamInterface<std::tuple<TFolderRoad, TFolderCut>> {
+ protected:
+  void SetUp() override {
+    NetworkLabelExplorer::SetUp();
+    if (HasFatalFailure()) return;
+    Form->WatchGateway(Ws->Communicator);
+    SetModalAnswerer([this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+      else if (auto* report = dynamic_cast<TfrmUnhandledException*>(&dialog))
+        Reported.push_back(report->memMessage->toPlainText().toStdString());
+      else if (auto* select = dynamic_cast<TfrmKeshObjectListSelect*>(&dialog))
+        ChooseFrench(select);
+    });
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    NetworkLabelExplorer::TearDown();
+  }
+  static void ChooseFrench(TfrmKeshObjectListSelect* select) {
+    for (int row = 0; row < select->lstAvailable->count(); ++row)
+      if (select->lstAvailable->item(row)->text() == "French") {
+        select->lstAvailable->SelectRow(row);
+        select->AddAction();
+        break;
+      }
+    select->btnOK->click();
+  }
+  static TLanguageType* French() { return LanguageTypeFactory()->FindByIdentifier(74); }
+  TLevel* Evening() {
+    return Network->Applications->Find(202)->Groups->GetGroup(1, false)->Levels->GetLevel(
+        1, false, false);
+  }
+  TQaldoObject* Owner(TFolderRoad road) {
+    switch (road) {
+      case TFolderRoad::GroupLabel: return FirstGroupOf(Network);
+      case TFolderRoad::LevelLabel: return Evening();
+      default: return Network;
+    }
+  }
+  static const char* Folder(TFolderRoad road) {
+    return road == TFolderRoad::GroupLabel || road == TFolderRoad::LevelLabel ? "TagsLbx"
+                                                                              : "Languages";
+  }
+  TGroupTagLbxCollection* Tags(TFolderRoad road) {
+    if (road == TFolderRoad::LevelLabel) return Evening()->TagsLbx;
+    return FirstGroupOf(Network)->TagsLbx;
+  }
+  // The folders the gateway holds under the owner.
+  std::vector<sim::DbObject*> GatewayFolders(TFolderRoad road) {
+    std::vector<sim::DbObject*> folders;
+    sim::DbObject* owner = Server->Sim().State().Db.FindOid(Owner(road)->GetOIDText());
+    if (!owner) return folders;
+    for (const auto& child : owner->Children)
+      if (child->Kind == Folder(road)) folders.push_back(child.get());
+    return folders;
+  }
+  // What the gateway holds in the owner's folders, and what the model holds of it, each item
+  // as its values in one line, in order.
+  Lines GatewayItems(TFolderRoad road) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const bool labels = std::string(Folder(road)) == "TagsLbx";
+    Lines items;
+    for (sim::DbObject* folder : GatewayFolders(road))
+      for (const auto& item : folder->Children) {
+        std::string line;
+        for (const char* name : labels ? std::vector<const char*>{"LanguageID", "FlavourID",
+                                                                  "TagType", "TagValue"}
+                                       : std::vector<const char*>{"ID", "TagValue"}) {
+          const std::string* value = item->Value(name);
+          line += (line.empty() ? "" : " ") + (value ? *value : std::string());
+        }
+        items.push_back(line);
+      }
+    std::sort(items.begin(), items.end());
+    return items;
+  }
+  Lines ModelItems(TFolderRoad road) {
+    Lines items;
+    if (std::string(Folder(road)) == "TagsLbx") {
+      TGroupTagLbxCollection* tags = Tags(road);
+      for (int i = 0; i < tags->GetCount(); ++i) {
+        TGroupTagLbx* tag = tags->TagAt(i);
+        items.push_back(tag->LanguageID->GetAsString() + " " + tag->FlavourID->GetAsString() +
+                        " " + tag->GetTagType() + " " + tag->GetTagValue());
+      }
+    } else {
+      for (int i = 0; i < Network->Languages->GetCount(); ++i) {
+        TNetworkLanguageType* entry = Network->Languages->ItemAt(i);
+        items.push_back(std::to_string(entry->GetID()) + " " + entry->GetTagValue());
+      }
+    }
+    std::sort(items.begin(), items.end());
+    return items;
+  }
+  // The network's languages and default as the model shows them, and as the entries the
+  // gateway holds give them.
+  Lines ModelLanguages() {
+    Lines shown;
+    for (int i = 0; i < Network->LanguageTypes->GetCount(); ++i)
+      shown.push_back(std::to_string(Network->LanguageTypes->GetItem(i)->GetIdentifier()));
+    std::sort(shown.begin(), shown.end());
+    TLanguageType* preferred = Network->GetDefaultLanguageType();
+    shown.push_back("0 " + (preferred ? std::to_string(preferred->GetIdentifier()) : ""));
+    return shown;
+  }
+  Lines GatewayLanguages() {
+    Lines shown;
+    std::string preferred = "0 ";
+    for (const std::string& item : GatewayItems(TFolderRoad::EditLanguages)) {
+      const std::string id = item.substr(0, item.find(' '));
+      if (id == "0")
+        preferred = item;
+      else
+        shown.push_back(id);
+    }
+    std::sort(shown.begin(), shown.end());
+    shown.push_back(preferred);
+    return shown;
+  }
+  // The road's owner holds its folder on the gateway, with one item saved before.
+  void SaveOneBefore(TFolderRoad road) {
+    if (road == TFolderRoad::EditLanguages || road == TFolderRoad::SetDefault) {
+      Network->LanguageTypes->Remove(French());
+      Network->SetDefaultLanguageType(LanguageTypeFactory()->FindByIdentifier(1));
+      Network->SaveLanguageTypes();
+      // Set Default meets French as a language the network shows (one of the installer's
+      // preferred languages) that the gateway holds no entry of yet.
+      if (road == TFolderRoad::SetDefault) Network->LanguageTypes->Add(French());
+      return;
+    }
+    TGroupTagLbx* english = Tags(road)->AddTag();
+    english->SetLanguageID(1);
+    english->SetFlavourID(1);
+    english->SetTagType("TEXT");
+    english->SetTagValue("Before");
+    english->Save();
+  }
+  // The row of the owner in the French rows of its application.
+  TTagPanelDirector* OwnersRow(TFolderRoad road) {
+    const int french = Tree->topLevelItem(0)->text(0) == "French" ? 0 : 1;
+    QTreeWidgetItem* language = Tree->topLevelItem(french);
+    const QString application = road == TFolderRoad::LevelLabel ? "Trigger Control" : "Lighting";
+    for (int i = 0; i < language->childCount(); ++i)
+      if (language->child(i)->text(0) == application) Tree->setCurrentItem(language->child(i));
+    for (TTagPanelDirector* panel : Explorer->Panels())
+      if (panel->Flavour()->GetGroupLanguage()->GetOwnerGroupOrLevel() == Owner(road) &&
+          panel->Flavour()->GetFlavour() == 1)
+        return panel;
+    return nullptr;
+  }
+  // The installer's press of the road's button, with what it asks answered.
+  void Press(TFolderRoad road, const QString& label) {
+    TfrmLanguageTagLbxExplorer* form = Explorer->ExplorerForm();
+    switch (road) {
+      case TFolderRoad::EditLanguages:
+        QTest::mouseClick(form->btnContext1, Qt::LeftButton);
+        return;
+      case TFolderRoad::SetDefault:
+        for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+          if (Tree->topLevelItem(i)->text(0) == "French")
+            Tree->setCurrentItem(Tree->topLevelItem(i));
+        QTest::mouseClick(form->btnContext2, Qt::LeftButton);
+        return;
+      default: {
+        TTagPanelDirector* row = OwnersRow(road);
+        ASSERT_NE(row, nullptr) << "no French row of " << Owner(road)->GetTagName();
+        row->TextEdit->setText(label);
+        QTest::mouseClick(form->btnContainerSave, Qt::LeftButton);
+      }
+    }
+  }
+  // What the road saved, as the gateway holds it once it took it.
+  static std::string Saved(TFolderRoad road, const std::string& label) {
+    switch (road) {
+      case TFolderRoad::EditLanguages: return "74 French";
+      case TFolderRoad::SetDefault: return "0 74";
+      default: return "74 1 TEXT " + label;
+    }
+  }
+
+  std::vector<std::string> Boxes;
+  std::vector<std::string> Reported;
+};
+
+std::string FolderRowName(
+    const ::testing::TestParamInfo<std::tuple<TFolderRoad, TFolderCut>>& info) {
+  const char* roads[] = {"edit_languages", "set_default", "group_label", "level_label"};
+  const char* cuts[] = {"refused", "unanswered", "dropped"};
+  return std::string(roads[static_cast<int>(std::get<0>(info.param))]) + "_" +
+         cuts[static_cast<int>(std::get<1>(info.param))];
+}
+
+TEST_P(FolderReadCut, TellsItAddsNoSecondFolderAndLeavesTheModelAsTheGatewayHoldsIt) {
+  const auto [road, cut] = GetParam();
+  const bool languages = road == TFolderRoad::EditLanguages || road == TFolderRoad::SetDefault;
+  SaveOneBefore(road);
+  QDialog* form = Explorer->GetForm();
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  Explorer->FillTree();
+  Shown.clear();
+  ShownTexts.clear();
+  Details.clear();
+  const std::string read = "dbget " + Owner(road)->GetObjectPath() + "/" + Folder(road);
+  {
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scoped(clock);
+    if (cut == TFolderCut::Unanswered) clock.JumpOnceFaultsTaken();
+    const char* faults[] = {"error \"408 Operation failed: Busy\"", "silence", "disconnect"};
+    Server->Fault(std::string(faults[static_cast<int>(cut)]) + " for \"" + read + "\" times 1");
+    Press(road, "Cuisine");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the folder was never read";
+    while (cut == TFolderCut::Dropped && Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    UntilPutOffCallsAreDue();
+  }
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    EXPECT_EQ(GatewayFolders(road).size(), 1u) << "a second folder beside the one held";
+  }
+  // Told: the refusal or the silence in the gateway's words, the loss by the gateway's watch.
+  if (cut == TFolderCut::Dropped) {
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+    EXPECT_EQ(Boxes, std::vector<std::string>{GatewayLostText("localhost")});
+  } else if (languages) {
+    ASSERT_EQ(Shown, std::vector<int>{LanguagesNotSavedMessage});
+    ASSERT_FALSE(Details.back().empty());
+    EXPECT_THAT(Details.back().back(), ::testing::HasSubstr(cut == TFolderCut::Refused
+                                                                ? "The gateway refused: Busy"
+                                                                : "did not answer"));
+  } else if (cut == TFolderCut::Refused) {
+    ASSERT_EQ(Shown, std::vector<int>{2255});
+    EXPECT_THAT(ShownTexts.back(), ::testing::HasSubstr("Busy"));
+  } else {
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_THAT(Reported.front(), ::testing::HasSubstr("EQaldoCommandTimeOut"));
+  }
+  EXPECT_EQ(ModelItems(road), GatewayItems(road));
+  if (languages) {
+    EXPECT_EQ(ModelLanguages(), GatewayLanguages());
+  }
+
+  // The next save, with the gateway answering (found again first where the link was lost),
+  // writes what was lost, into the one folder.
+  Shown.clear();
+  Boxes.clear();
+  Reported.clear();
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  if (road == TFolderRoad::SetDefault) {
+    Network->LanguageTypes->Add(French());
+    Explorer->FillTree();
+  }
+  Press(road, "Cuisine 2");
+  if (HasFatalFailure()) return;
+  UntilPutOffCallsAreDue();
+  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+  EXPECT_TRUE(Boxes.empty() && Reported.empty());
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    EXPECT_EQ(GatewayFolders(road).size(), 1u);
+  }
+  const Lines held = GatewayItems(road);
+  EXPECT_THAT(held, ::testing::Contains(Saved(road, "Cuisine 2")));
+  EXPECT_EQ(ModelItems(road), held);
+  if (languages) {
+    EXPECT_EQ(ModelLanguages(), GatewayLanguages());
+  }
+  form->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, FolderReadCut,
+    ::testing::Combine(::testing::Values(TFolderRoad::EditLanguages, TFolderRoad::SetDefault,
+                                         TFolderRoad::GroupLabel, TFolderRoad::LevelLabel),
+                       ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered,
+                                         TFolderCut::Dropped)),
+    FolderRowName);
 
 TEST(NetworkLabelExplorerProgress, DatabaseUnitsWeighOneShareAndNetworkUnitsTwo) {
   struct Case {

@@ -274,7 +274,9 @@ class TZarnNetwork : public TQaldoObject {
   // the user's preferred languages added.
   void LoadLanguageTypes();
   // LanguageTypes and the default written back as entries: stale ones deleted on the server,
-  // missing ones created there.
+  // missing ones created there. A save that failed leaves the model as the gateway holds it: an
+  // entry the gateway did not take is out of Languages, and LanguageTypes and the default are
+  // rebuilt from the entries, before the failure passes on.
   void SaveLanguageTypes();
   bool SetLiveLockName(const std::string& name);
   bool SetDatabaseLockName(const std::string& name);
@@ -293,6 +295,7 @@ class TZarnNetwork : public TQaldoObject {
   void NetworkNumberChanged();
   // The networks already on the way up (this one first).
   void OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain);
+  void SaveLanguageEntries();
   bool CopyingNumber = false;
 };
 

@@ -3,6 +3,7 @@
 // process-wide language table.
 #include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoObject.h"
 
 namespace {
 
@@ -39,6 +40,18 @@ void TZarnNetwork::LoadLanguageTypes() {
 }
 
 void TZarnNetwork::SaveLanguageTypes() {
+  try {
+    SaveLanguageEntries();
+  } catch (...) {
+    // What the gateway did not take leaves the model: the languages and the default are those
+    // its entries hold, and a language it never got has no entry, so that the next save writes
+    // it.
+    LoadLanguageTypes();
+    throw;
+  }
+}
+
+void TZarnNetwork::SaveLanguageEntries() {
   // The last default entry stays; earlier ones and entries of languages no longer in use go.
   TNetworkLanguageType* defaultEntry = nullptr;
   for (int i = Languages->GetCount() - 1; i >= 0; --i) {
@@ -59,7 +72,7 @@ void TZarnNetwork::SaveLanguageTypes() {
     TNetworkLanguageType* entry = Languages->AddLanguage();
     entry->SetID(language->GetIdentifier());
     entry->SetTagValue(language->GetDescription());
-    entry->SaveWith({"CreateNetworkLanguageType"});
+    SaveNewOrTakeOut(entry, {"CreateNetworkLanguageType"});
   }
   TLanguageType* language = GetDefaultLanguageType();
   const std::string defaultText = language ? std::to_string(language->GetIdentifier()) : "1";
@@ -70,7 +83,11 @@ void TZarnNetwork::SaveLanguageTypes() {
     return;
   }
   // A default entry the server holds already is written again when the default changed, or
-  // the new default would be lost.
+  // the new default would be lost; one it did not take holds what the gateway holds again.
+  TQaldoObjectChange change(defaultEntry);
   defaultEntry->SetTagValue(defaultText);
-  defaultEntry->Save();
+  if (defaultEntry->HasPlaceholderOid())
+    SaveNewOrTakeOut(defaultEntry, {});
+  else
+    change.Save({});
 }

@@ -10,6 +10,7 @@
 #include <QTreeWidgetItemIterator>
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -29,6 +30,8 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "keshgui/QtMessagePump.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/TnmNetwork.h"
 
 namespace {
 
@@ -448,6 +451,24 @@ void TddNetworkLbxExplorer::AddVariant(TGroupLanguageFlavour* flavour) {
   RefreshPanels();
 }
 
+bool TddNetworkLbxExplorer::SaveLanguages() {
+  try {
+    Network->SaveLanguageTypes();
+    return true;
+  } catch (const std::exception& failure) {
+    // The model holds the languages the gateway holds again: shown before he reads why.
+    ShowLanguages();
+    if (!TellGatewayAnswer(LanguagesNotSavedMessage, failure)) throw;
+  }
+  return false;
+}
+
+void TddNetworkLbxExplorer::ShowLanguages() {
+  FillLanguageTree();
+  UpdateLanguageIcons();
+  UpdateSetDefaultButton();
+}
+
 void TddNetworkLbxExplorer::SetDefaultClick() {
   QTreeWidgetItem* node = ExplorerForm()->trvContext->currentItem();
   if (!node || !Network) return;
@@ -456,8 +477,7 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
     Network->SetDefaultLanguageType(LanguageOfNode(node));
     if (Network->GetDefaultLanguageType())
       TellRefusals([this] { Network->SaveWith({"SetNetworkLanguage"}); });
-    Network->SaveLanguageTypes();
-    UpdateLanguageIcons();
+    if (SaveLanguages()) UpdateLanguageIcons();
   } catch (...) {
     SetScreenCursor(crDefault);
     throw;
@@ -479,10 +499,7 @@ void TddNetworkLbxExplorer::OkClick() {
 
 void TddNetworkLbxExplorer::EditLanguagesClick() {
   if (!Network || !SelectLanguages(Network->LanguageTypes)) return;
-  Network->SaveLanguageTypes();
-  FillLanguageTree();
-  UpdateLanguageIcons();
-  UpdateSetDefaultButton();
+  if (SaveLanguages()) ShowLanguages();
 }
 
 bool SelectLanguages(TLanguageTypeReferenceCollection* languages) {

@@ -69,6 +69,12 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   bool IsRowsNode(const QTreeWidgetItem* node) const;
   // The tree makes the rows' node current (none when the tree holds no such node).
   void ShowRowsNode();
+  // Saves the network's languages: true when the gateway took them. Where it did not, the tree
+  // shows the languages it holds; its refusal or silence is then told in its words
+  // (LanguagesNotSavedMessage), and any other failure passes on.
+  bool SaveLanguages();
+  // The tree of the network's languages afresh, the default marked.
+  void ShowLanguages();
 
   TZarnNetwork* Network = nullptr;
   TLanguageType* FLanguage = nullptr;

@@ -520,6 +520,12 @@ void InitialiseNetworkNodeMessages() {
        "The status of network %1 (%2) could not be read; it is shown as last known.",
        {},
        {}},
+      {LanguagesNotSavedMessage,
+       dtWarning,
+       "The network's languages were not saved on the gateway: the languages and the default "
+       "shown are those it holds. Save them again with Edit Languages or Set Default.",
+       {},
+       {}},
       {23121, dtError, "No response from DORN unit", {}, {}},
       {23122, dtError, "Invalid userid/passcode for DORN unit", {}, {}},
   });

@@ -15,6 +15,10 @@ class TZarnNetwork;
 // took), and the gateway's answer is told under the message. Its parameters: the network's tag
 // name and number.
 inline constexpr int32_t StatusNotReadMessage = 20095;
+// A save of the network's labelling languages the gateway refused or left unanswered: the
+// languages and the default shown are those the gateway holds, and its answer is told under the
+// message.
+inline constexpr int32_t LanguagesNotSavedMessage = 20103;
 
 class TnmNetwork : public TnmBASE {
   KEL_CLASS(TnmNetwork, TnmBASE)
