@@ -195,6 +195,12 @@ void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner) {
   ModelStepRunner() = std::move(runner);
 }
 
+THeldModelStep PutOffHeldRepairModelStep(THeldModelStep step) {
+  if (!ModelStepRunner() || !step.Run) return step;
+  ModelStepRunner()(std::move(step));
+  return {};
+}
+
 void RunHeldRepairModelStep(THeldModelStep step) {
   if (ModelStepRunner())
     ModelStepRunner()(std::move(step));

@@ -103,6 +103,10 @@ struct THeldModelStep {
 };
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner);
 void RunHeldRepairModelStep(THeldModelStep step);
+// Hands the step to the program's runner, which puts it off until the road under way has ended,
+// and answers none. Without a runner nothing puts it off: the step is answered for whoever
+// ends the road to run.
+THeldModelStep PutOffHeldRepairModelStep(THeldModelStep step);
 // Runs the held repairs in order, those a communicator to the same gateway parked first; one
 // the connection fails or the gateway leaves unanswered stays held with those after it; one
 // whose object check or own read tells nothing (refused, unreadable) stays held alone, and the
@@ -129,9 +133,12 @@ void EndHeldRepairs(TQaldoCommunicator* communicator);
 KEL_EXCEPTION(EQaldoNothingTold, EQaldoCommandError)
 // The gateway answered that the object a write or a delete addressed is not there: another
 // program deleted it. Nothing was written. Kind: the object's, in the installer's words
-// ("group"). Deleting: the answer came to a delete, which stands. Leaves: what lets the
-// object go from the model, run where the failure is told (none: no object of the model is
-// known under that path, or the road that deletes it lets it go itself).
+// ("group"). Deleting: the answer came to a delete, which stands. A write's message says so in
+// the installer's words, with the gateway's answer, for every road that tells it as its own
+// failure; the object already left the model where the answer came, put off until the road has
+// ended (PutOffHeldRepairModelStep). Leaves: what lets it go where nothing puts that off, run
+// where the failure is told (none: put off already, no object of the model is known under
+// that path, or the road that deletes it lets it go itself).
 class EQaldoObjectGone : public EQaldoCommandError {
   KEL_CLASS(EQaldoObjectGone, EQaldoCommandError)
  public:

@@ -9,6 +9,8 @@
 
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshObjectList.h"
+#include "keshxml/Kel_TManagedKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "keshxml/Kel_TPersistableObject.h"
@@ -134,6 +136,25 @@ bool AnsweredNotFound(const std::vector<std::string>& replies) {
   return !replies.empty() && ReplyContainsAll(replies.back(), {"401", "Bad object", "not found"});
 }
 
+// The object of the gateway's database the model holds under the OID; none where it holds
+// none (a unit on the bus alone that carries its copy's OID is none).
+TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid) {
+  auto stored = [](TKeshObject* object) {
+    auto* found = dynamic_cast<TQaldoObject*>(object);
+    return found && found->InTheGatewaysDatabase() ? found : nullptr;
+  };
+  if (TQaldoObject* found = stored(space->FindObjectByOID(oid))) return found;
+  TIndexedKeshObjectList* objects = space->GetObjectList();
+  for (int i = 0; objects && i < objects->GetCount(); ++i) {
+    IKeshObject* item = objects->Item(i);
+    if (!item || item->GetOID() != oid) continue;
+    TKeshObject* object = item->GetObject();
+    if (object && object->GetState() != fosDestroying)
+      if (TQaldoObject* found = stored(object)) return found;
+  }
+  return nullptr;
+}
+
 // The failure of a write or a delete whose object the gateway answered it does not hold: the
 // object the path names, as the installer knows it, and, for a write, what lets it go from
 // the model (a delete's road lets its object go itself).
@@ -142,18 +163,22 @@ EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
   TQaldoObject* own = agent.GetGatewayObject();
   auto* space = dynamic_cast<TKeshWorkSpace*>(own->TCustomKeshObject::GetWorkSpace());
   const std::string oid = path.rfind('!', 0) == 0 ? path.substr(1) : std::string();
-  TQaldoObject* named = own->GetObjectPath() == path ? own : nullptr;
-  if (!named && space && !oid.empty())
-    named = dynamic_cast<TQaldoObject*>(space->FindObjectByOID(oid));
+  TQaldoObject* named = own->GetObjectPath() == path && own->InTheGatewaysDatabase() ? own : nullptr;
+  if (!named && space && !oid.empty()) named = DatabaseObjectByOID(space, oid);
+  const std::string kind = named ? LowerCase(named->GetGatewayKind()) : "object";
+  if (deleting) return EQaldoObjectGone(message, kind, true, {});
+  // Every road that meets the answer lets the object go here, whoever tells the failure.
   THeldModelStep leaves;
-  if (!deleting && space && !oid.empty()) {
-    auto find = [space, oid]() -> TKeshObject* { return space->FindObjectByOID(oid); };
-    leaves = {find, [find] {
-                if (TKeshObject* gone = find()) gone->Free();
-              }};
+  if (space && !oid.empty()) {
+    auto find = [space, oid]() -> TKeshObject* { return DatabaseObjectByOID(space, oid); };
+    leaves = PutOffHeldRepairModelStep({find, [find] {
+                                          if (TKeshObject* gone = find()) gone->Free();
+                                        }});
   }
-  return EQaldoObjectGone(message, named ? LowerCase(named->GetGatewayKind()) : "object",
-                          deleting, std::move(leaves));
+  return EQaldoObjectGone("the " + kind + " was deleted on the gateway, by another program (" +
+                              message + "): nothing was written to it, and it is taken out of " +
+                              "the project here too",
+                          kind, false, std::move(leaves));
 }
 
 }  // namespace
@@ -202,8 +227,7 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   // other 401s name no missing object. A path by address names no stored object (a unit on
   // the bus alone): the gateway's answer there says nothing of one.
   if (path.rfind('!', 0) == 0 && AnsweredNotFound(command->Replies))
-    throw ObjectGoneAt(*this, path,
-                       ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")), false);
+    RaiseObjectGone(path, ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")));
   IdentityStepStood(GetCommunicator(), step);
   return true;
 }
@@ -322,6 +346,12 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
 
 bool TQaldoAgent::DbDeleteObject() {
   return DbDeleteObjectAt("!" + GetGatewayObject()->GetOIDText());
+}
+
+void TQaldoAgent::RaiseObjectGone(const std::string& path, const std::string& answer) {
+  const std::string database = GetDatabasePrefix(true);
+  throw ObjectGoneAt(*this, path.rfind(database, 0) == 0 ? path.substr(database.size()) : path,
+                     answer, false);
 }
 
 bool TQaldoAgent::DbDeleteObjectAt(const std::string& path) {

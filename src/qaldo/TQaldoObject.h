@@ -94,6 +94,9 @@ class TQaldoObject : public TZarnObject {
   // The element the gateway's database holds the object as ("Application", "Unit", ...); the
   // model's own name where the two are the same.
   virtual std::string GetGatewayKind() { return GetName(); }
+  // Whether the object stands in the gateway's database: one on the bus alone may carry the
+  // OID of its database copy for a while, and is no object of the database under it.
+  virtual bool InTheGatewaysDatabase() { return true; }
 
   // "<class name>: <tag name>"
   std::string DoGetDisplayText() override;

@@ -105,6 +105,44 @@ class ApplicationNodes : public AppNodeTest {
     }
     return true;
   }
+  // The application at 48 as the model makes it on demand, its group 9, Shed, and that
+  // group's level 30, Dim.
+  TZarnApplication* Custom() { return Ground()->Applications->GetApplication(48, true); }
+  TZarnGroup* Shed() { return Custom()->Groups->GetGroup(9, true); }
+  TLevel* Dim() { return Shed()->Levels->GetLevel(30, true, false); }
+  // The child node of the parent that shows the object, the parent expanded; none, failing
+  // the test, where none does.
+  TTreeNode* NodeOf(TTreeNode* parent, TKeshElement* object) {
+    parent->setExpanded(true);
+    for (int i = 0; i < parent->childCount(); ++i)
+      if (NodeManagerOf(parent->child(i))->Object == object) return parent->child(i);
+    ADD_FAILURE() << "no node shows the object";
+    return nullptr;
+  }
+  // The nodes of those objects and their managers, shown down from the applications node.
+  TnmApplication* CustomManager() {
+    TListItem* row = BrowserListItemOf(Form->Browser(), Custom());
+    auto* manager = row ? dynamic_cast<TnmApplication*>(NodeManagerOf(row)) : nullptr;
+    if (!manager) ADD_FAILURE() << "the application at 48 has no row";
+    return manager;
+  }
+  TTreeNode* GroupsNode() {
+    TTreeNode* application = NodeOf(ApplicationsNode()->TreeNode, Custom());
+    return application ? NodeOf(application, Custom()->Groups) : nullptr;
+  }
+  TTreeNode* ShedNode() {
+    TTreeNode* groups = GroupsNode();
+    return groups ? NodeOf(groups, Shed()) : nullptr;
+  }
+  TTreeNode* LevelsNode() {
+    TTreeNode* group = ShedNode();
+    return group ? NodeOf(group, Shed()->Levels) : nullptr;
+  }
+  TnmLevel* DimManager() {
+    TTreeNode* levels = LevelsNode();
+    TTreeNode* level = levels ? NodeOf(levels, Dim()) : nullptr;
+    return level ? dynamic_cast<TnmLevel*>(NodeManagerOf(level)) : nullptr;
+  }
   // The half object of the kind below the owner's path taken off the gateway by hand, as
   // message 20083 asks.
   void TakeOffHalf(const std::string& owner, const std::string& kind) {
@@ -932,41 +970,6 @@ TEST_F(ApplicationNodes, ASaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt)
   });
   TnmApplications* node = ApplicationsNode();
   node->TreeNode->setExpanded(true);
-  // The application at 48 as the model made it on demand, and its row in the list.
-  auto custom = [&] { return Ground()->Applications->GetApplication(48, true); };
-  auto customManager = [&] {
-    TListItem* row = BrowserListItemOf(Form->Browser(), custom());
-    auto* manager = row ? dynamic_cast<TnmApplication*>(NodeManagerOf(row)) : nullptr;
-    if (!manager) ADD_FAILURE() << "the application at 48 has no row";
-    return manager;
-  };
-  // Its group 9, Shed, with the level 30, Dim, and their nodes' managers.
-  auto shed = [&] { return custom()->Groups->GetGroup(9, true); };
-  auto dim = [&] { return shed()->Levels->GetLevel(30, true, false); };
-  auto nodeOf = [&](TTreeNode* parent, TKeshElement* object) -> TTreeNode* {
-    parent->setExpanded(true);
-    for (int i = 0; i < parent->childCount(); ++i)
-      if (NodeManagerOf(parent->child(i))->Object == object) return parent->child(i);
-    ADD_FAILURE() << "no node shows the object";
-    return nullptr;
-  };
-  auto groupsNode = [&]() -> TTreeNode* {
-    TTreeNode* application = nodeOf(node->TreeNode, custom());
-    return application ? nodeOf(application, custom()->Groups) : nullptr;
-  };
-  auto shedNode = [&]() -> TTreeNode* {
-    TTreeNode* groups = groupsNode();
-    return groups ? nodeOf(groups, shed()) : nullptr;
-  };
-  auto levelsNode = [&]() -> TTreeNode* {
-    TTreeNode* group = shedNode();
-    return group ? nodeOf(group, shed()->Levels) : nullptr;
-  };
-  auto dimManager = [&]() -> TnmLevel* {
-    TTreeNode* levels = levelsNode();
-    TTreeNode* level = levels ? nodeOf(levels, dim()) : nullptr;
-    return level ? dynamic_cast<TnmLevel*>(NodeManagerOf(level)) : nullptr;
-  };
   struct TRoad {
     const char* Name;
     // The first words of the command that first writes.
@@ -985,49 +988,49 @@ TEST_F(ApplicationNodes, ASaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt)
       {"add", "dbadd", [&] { node->Add(); }},
       {"edit", "dbset",
        [&] {
-         if (TnmApplication* manager = customManager()) manager->EditApplication();
+         if (TnmApplication* manager = CustomManager()) manager->EditApplication();
        },
        "dbset #1", "has saved the new Application Description.", " the new Application Name: "},
       {"delete", "dbdelete",
        [&] {
-         if (TnmApplication* manager = customManager()) manager->Delete();
+         if (TnmApplication* manager = CustomManager()) manager->Delete();
        }},
       {"group add", "dbadd",
        [&] {
-         if (TTreeNode* groups = groupsNode()) NodeManagerOf(groups)->Add();
+         if (TTreeNode* groups = GroupsNode()) NodeManagerOf(groups)->Add();
        }},
       {"groups add", "dbadd",
        [&] {
-         if (TTreeNode* groups = groupsNode())
+         if (TTreeNode* groups = GroupsNode())
            dynamic_cast<TnmGroups*>(NodeManagerOf(groups))->AddGroupRows();
        }},
-      {"group made on demand", "dbadd", [&] { custom()->Groups->GetGroup(10, true); }, nullptr,
+      {"group made on demand", "dbadd", [&] { Custom()->Groups->GetGroup(10, true); }, nullptr,
        nullptr, nullptr, true},
       {"group edit", "dbset",
        [&] {
-         if (TTreeNode* group = shedNode()) {
+         if (TTreeNode* group = ShedNode()) {
            Select(group);
            FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
          }
        }},
       {"group delete", "dbdelete",
        [&] {
-         if (TTreeNode* group = shedNode()) NodeManagerOf(group)->Delete();
+         if (TTreeNode* group = ShedNode()) NodeManagerOf(group)->Delete();
        }},
       {"level add", "dbadd",
        [&] {
-         if (TTreeNode* levels = levelsNode()) NodeManagerOf(levels)->Add();
+         if (TTreeNode* levels = LevelsNode()) NodeManagerOf(levels)->Add();
        }},
-      {"level made on demand", "dbadd", [&] { shed()->Levels->GetLevel(40, true, false); }, nullptr,
+      {"level made on demand", "dbadd", [&] { Shed()->Levels->GetLevel(40, true, false); }, nullptr,
        nullptr, nullptr, true},
       {"level edit", "dbset",
        [&] {
-         if (TnmLevel* level = dimManager()) level->Edit();
+         if (TnmLevel* level = DimManager()) level->Edit();
        },
        "dbset #1", "has saved the new Level Value.", " the new Level Description: "},
       {"level delete", "dbdelete",
        [&] {
-         if (TnmLevel* level = dimManager()) level->Delete();
+         if (TnmLevel* level = DimManager()) level->Delete();
        }},
   };
   auto words = [](const std::string& line) {
@@ -1124,23 +1127,23 @@ TEST_F(ApplicationNodes, ASaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt)
       blinds->Delete();
       blinds->Free();
     }
-    custom()->TagName->SetAsString("Custom");
-    custom()->SetDescription("");
-    custom()->Save();
-    for (int i = custom()->Groups->GetCount() - 1; i >= 0; --i)
-      if (TZarnGroup* group = custom()->Groups->GroupAt(i); group->GetAddress() != 9) {
+    Custom()->TagName->SetAsString("Custom");
+    Custom()->SetDescription("");
+    Custom()->Save();
+    for (int i = Custom()->Groups->GetCount() - 1; i >= 0; --i)
+      if (TZarnGroup* group = Custom()->Groups->GroupAt(i); group->GetAddress() != 9) {
         group->Delete();
         group->Free();
       }
-    shed()->TagName->SetAsString("Shed");
-    shed()->Save();
-    for (int i = shed()->Levels->GetCount() - 1; i >= 0; --i)
-      if (TLevel* level = shed()->Levels->LevelAt(i); level->GetAddress() != 30) {
+    Shed()->TagName->SetAsString("Shed");
+    Shed()->Save();
+    for (int i = Shed()->Levels->GetCount() - 1; i >= 0; --i)
+      if (TLevel* level = Shed()->Levels->LevelAt(i); level->GetAddress() != 30) {
         level->Delete();
         level->Free();
       }
-    dim()->TagName->SetAsString("Dim");
-    dim()->Save();
+    Dim()->TagName->SetAsString("Dim");
+    Dim()->Save();
     // Shown afresh: an application made again after its delete has a new row and node.
     Select(Node->TreeNode);
     node->Refresh();
@@ -1151,7 +1154,7 @@ TEST_F(ApplicationNodes, ASaveCutAtEachCommandLeavesTheModelAsTheGatewayHoldsIt)
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     again();
-    ASSERT_NE(custom(), nullptr);
+    ASSERT_NE(Custom(), nullptr);
     const size_t mark = SimMark();
     road.Run();
     std::vector<std::string> commands = sent(mark);
@@ -1612,31 +1615,6 @@ TEST_F(ApplicationNodes, EveryObjectBelowANodeHasOneNodeAndOneRowWhicheverRoadAd
 // already; either way the object leaves the model and the tree, which then hold what the gateway
 // holds.
 TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedHere) {
-  auto custom = [&] { return Ground()->Applications->GetApplication(48, true); };
-  auto shed = [&] { return custom()->Groups->GetGroup(9, true); };
-  auto dim = [&] { return shed()->Levels->GetLevel(30, true, false); };
-  auto nodeOf = [&](TTreeNode* parent, TKeshElement* object) -> TTreeNode* {
-    parent->setExpanded(true);
-    for (int i = 0; i < parent->childCount(); ++i)
-      if (NodeManagerOf(parent->child(i))->Object == object) return parent->child(i);
-    ADD_FAILURE() << "no node shows the object";
-    return nullptr;
-  };
-  auto shedNode = [&]() -> TTreeNode* {
-    TTreeNode* application = nodeOf(ApplicationsNode()->TreeNode, custom());
-    TTreeNode* groups = application ? nodeOf(application, custom()->Groups) : nullptr;
-    return groups ? nodeOf(groups, shed()) : nullptr;
-  };
-  auto dimManager = [&]() -> TnmLevel* {
-    TTreeNode* group = shedNode();
-    TTreeNode* levels = group ? nodeOf(group, shed()->Levels) : nullptr;
-    TTreeNode* level = levels ? nodeOf(levels, dim()) : nullptr;
-    return level ? dynamic_cast<TnmLevel*>(NodeManagerOf(level)) : nullptr;
-  };
-  auto customManager = [&]() -> TnmApplication* {
-    TListItem* row = BrowserListItemOf(Form->Browser(), custom());
-    return row ? dynamic_cast<TnmApplication*>(NodeManagerOf(row)) : nullptr;
-  };
   // The application at 48 with its groups and levels, "group/address name", as each side
   // holds them.
   auto model = [&] {
@@ -1698,7 +1676,7 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
   const std::vector<TRoad> roads = {
       {"group edit", 1,
        [&] {
-         if (TTreeNode* group = shedNode()) {
+         if (TTreeNode* group = ShedNode()) {
            Select(group);
            FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
          }
@@ -1706,27 +1684,27 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
        {ObjectGoneMessage}, "The group was deleted on the gateway, by another program"},
       {"group delete", 1,
        [&] {
-         if (TTreeNode* group = shedNode()) NodeManagerOf(group)->Delete();
+         if (TTreeNode* group = ShedNode()) NodeManagerOf(group)->Delete();
        },
        {2043, ObjectGoneAtDeleteMessage}, "The group had already been deleted on the gateway"},
       {"level edit", 2,
        [&] {
-         if (TnmLevel* level = dimManager()) level->Edit();
+         if (TnmLevel* level = DimManager()) level->Edit();
        },
        {ObjectGoneMessage}, "The level was deleted on the gateway, by another program"},
       {"level delete", 2,
        [&] {
-         if (TnmLevel* level = dimManager()) level->Delete();
+         if (TnmLevel* level = DimManager()) level->Delete();
        },
        {2034, ObjectGoneAtDeleteMessage}, "The level had already been deleted on the gateway"},
       {"application edit", 0,
        [&] {
-         if (TnmApplication* manager = customManager()) manager->EditApplication();
+         if (TnmApplication* manager = CustomManager()) manager->EditApplication();
        },
        {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
       {"application delete", 0,
        [&] {
-         if (TnmApplication* manager = customManager()) manager->Delete();
+         if (TnmApplication* manager = CustomManager()) manager->Delete();
        },
        {2044, ObjectGoneAtDeleteMessage},
        "The application had already been deleted on the gateway"},
@@ -1743,15 +1721,15 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
     SetModalAnswerer([](QDialog& dialog) { AnswerNamingForm(dialog); });
     // Made on demand, then shown down to the level as the installer sees it before the other
     // program's delete.
-    ASSERT_NE(dim(), nullptr);
+    ASSERT_NE(Dim(), nullptr);
     Select(ApplicationsNode()->TreeNode);
     ApplicationsNode()->Refresh();
     Select(ApplicationsNode()->TreeNode);
-    ASSERT_NE(dimManager(), nullptr);
+    ASSERT_NE(DimManager(), nullptr);
     Select(ApplicationsNode()->TreeNode);
-    TKeshElement* gone = road.Gone == 0 ? static_cast<TKeshElement*>(custom())
-                         : road.Gone == 1 ? static_cast<TKeshElement*>(shed())
-                                          : static_cast<TKeshElement*>(dim());
+    TKeshElement* gone = road.Gone == 0 ? static_cast<TKeshElement*>(Custom())
+                         : road.Gone == 1 ? static_cast<TKeshElement*>(Shed())
+                                          : static_cast<TKeshElement*>(Dim());
     const std::string oid = dynamic_cast<TQaldoObject*>(gone)->GetOIDText();
     const std::vector<std::string> names =
         road.Gone == 0 ? std::vector<std::string>{"Custom", "Blinds"}

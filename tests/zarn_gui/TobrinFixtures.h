@@ -148,6 +148,9 @@ class DemoBrowser : public ::testing::Test {
       factory->Clear();
       for (auto& [name, nodeManager] : NodeManagers) factory->Register(name, nodeManager);
     }
+    // A table that starts its rows afresh in one test runs SetUp again: a list kept from
+    // before would double the program's node managers at each row.
+    NodeManagers.clear();
   }
   // How long a wait for an event may last before the test gives it up as never coming: a guard
   // against a hang only. Work the window waits on (a node shown from the gateway) can outlast

@@ -1,5 +1,6 @@
 // The unit dialog director against the simulator: opening read-only beside a locked twin,
 // failed reads, closing, the barcode scan, saving to the chosen targets and the reset.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
@@ -27,6 +28,8 @@
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TfrmTobrinMain.h"
+#include "installation/gui/TnmNetwork.h"
+#include "installation/gui/TnmUnits.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "platform/Clock.h"
 #include "support/UnwritableSettings.h"
@@ -910,6 +913,91 @@ TEST_F(UnitSave, ACopyLeftHalfMadeAfterTheUnitsSaveIsToldOnceWithIt) {
   EXPECT_EQ(Unit(1), nullptr);
   EXPECT_EQ(CurrentApplicationManager()->OpenDirectors.size(), 1u);
   FormOf(director)->btnCancel->click();
+}
+
+// After another program deleted the database unit at 12, each road of this program that then
+// writes it tells so once, in the installer's words, and the unit leaves the model, which then
+// holds the gateway's units; the unit on the bus at 12 stays.
+TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
+  struct TRoad {
+    const char* Name;
+    // The units on the bus are read first.
+    bool Bus;
+    // What the installer did before the other program's delete.
+    std::function<void()> Before;
+    std::function<void()> Run;
+    std::vector<int> Told;
+    const char* Words;
+  };
+  TddZarnUnit* director = nullptr;
+  auto unitsNode = [&] {
+    bool known = false;
+    BrowserRebuildChildren(Form->Browser(), Node->TreeNode, known);
+    return dynamic_cast<TnmUnits*>(NodeManagerOf(Node->TreeNode->child(0)));
+  };
+  auto ok = [&] {
+    if (director) FormOf(director)->btnOk->click();
+  };
+  const std::vector<TRoad> roads = {
+      {"the database unit's dialog", false,
+       [&] {
+         director = Open(Unit(12));
+         AnswerSave({}, true);
+       },
+       ok, {ObjectGoneMessage}, "The unit was deleted on the gateway, by another program"},
+      {"the unit's dialog, the unit saved before its database copy", true,
+       [&] {
+         director = Open(Live(12));
+         AnswerSave(true, true);
+       },
+       ok, {ObjectGoneMessage}, "The unit was deleted on the gateway, by another program"},
+      {"Get Serials", true, {}, [&] { unitsNode()->GetSerials(); }, {SavedThenFailedMessage},
+       "the unit was deleted on the gateway, by another program"},
+      // The units on the bus alone (21, 40) refuse the name as in any run (3035, 3034).
+      {"Set Project Name of all units", true, {}, [&] { Node->SetProjectAll(); },
+       {23116, 3035, 3035, 3034, SavedThenFailedMessage},
+       "the unit was deleted on the gateway, by another program"},
+  };
+  auto addresses = [&] {
+    std::vector<std::string> model, gateway;
+    for (int i = 0; i < Ground()->Units->GetCount(); ++i)
+      model.push_back(Ground()->Units->UnitAt(i)->GetAddressDecimal());
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      if (child->Kind == "Unit") gateway.push_back(*child->Value("Address"));
+    std::sort(model.begin(), model.end());
+    std::sort(gateway.begin(), gateway.end());
+    return std::make_pair(model, gateway);
+  };
+  bool first = true;
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    Form->WatchGateway(Ws->Communicator);
+    director = nullptr;
+    if (road.Bus) LoadPhysicalUnits();
+    if (road.Before) road.Before();
+    ASSERT_NE(Unit(12), nullptr);
+    DeleteOnTheGateway(Unit(12)->GetOIDText());
+    Shown.clear();
+    Texts.clear();
+    try {
+      road.Run();
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "the browser's report shows " << e.what();
+    }
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Shown, road.Told);
+    EXPECT_THAT(Texts, ::testing::Contains(::testing::HasSubstr(road.Words)));
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    const auto [model, gateway] = addresses();
+    EXPECT_EQ(model, gateway);
+    EXPECT_EQ(Unit(12), nullptr);
+    if (road.Bus) EXPECT_NE(Live(12), nullptr);
+  }
 }
 
 TEST_F(UnitSave, ResetAnsweredNoSendsNothing) {

@@ -97,6 +97,7 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   TLevelManager* Levels = nullptr;      // not owning
   // Every family is a "Unit" on the gateway, whatever its model class.
   std::string GetGatewayKind() override { return "Unit"; }
+  bool InTheGatewaysDatabase() override { return !Physical; }
   TZarnOutputManager* Outputs = nullptr;
   TZarnProgrammingBlockManager* ProgramBlocks = nullptr;
   TObjectAttribute* PP = nullptr;  // a TPPDummy

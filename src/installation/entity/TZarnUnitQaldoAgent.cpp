@@ -28,6 +28,7 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcGet.h"
 
 using namespace zarn_agent;
@@ -782,7 +783,20 @@ void TZarnUnitQaldoAgent::LoadProgrammingParameters(bool database, bool all) {
   command->AllParameters = all;
   LoadProgressCount = 0;
   command->OnProgress = [this](TObject*, int32_t percent) { ReportLoadProgress(percent); };
-  command->Execute();
+  try {
+    command->Execute();
+  } catch (const EQaldoUnitAddressNotFound&) {
+    RaiseIfDatabaseUnitGone(database, path, *command);
+    throw;
+  }
+}
+
+void TZarnUnitQaldoAgent::RaiseIfDatabaseUnitGone(bool database, const std::string& path,
+                                                  const TQaldoCommand& session) {
+  // The database names its unit by OID: no unit under it is one another program deleted.
+  if (database && path.rfind("/db/!", 0) == 0 && !session.Replies.empty() &&
+      ReplyContains(session.Replies.back(), "No such address"))
+    RaiseObjectGone(path, ReasonInSentence(ReplyTextAfter(session.Replies.back(), " ")));
 }
 
 void TZarnUnitQaldoAgent::ReadAllParameters(bool database) {
@@ -872,6 +886,9 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
   try {
     command->Execute();
     if (!database) unit->LiveSessionSaved = command->SessionName;
+  } catch (const EQaldoUnitFailedToSave&) {
+    RaiseIfDatabaseUnitGone(database, path, *command);
+    throw;
   } catch (const EQaldoCommandTimeOut&) {
     // The save went out and may have been carried out: a retry on the strength of a time-out
     // would start from values the unit may no longer hold.

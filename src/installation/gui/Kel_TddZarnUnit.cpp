@@ -39,6 +39,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "platform/Clock.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcPP.h"
@@ -148,6 +149,10 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   } catch (const EQaldoHalfObjectTold&) {
     // Told where the add met it, with what stood before it.
     return true;
+  } catch (const EQaldoObjectGone& gone) {
+    // Nothing is left to save the edits to: the dialog goes, and the object with it.
+    TellObjectGone(gone);
+    return false;
   } catch (...) {}
   const int number = SaveFailureMessage(failure, unit, database);
   const std::vector<std::string> params = SaveFailureParams(number, database);

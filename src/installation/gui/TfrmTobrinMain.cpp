@@ -27,6 +27,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TListOrder.h"
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TnmNetwork.h"
@@ -43,6 +44,7 @@
 #include "vantex/Kel_TObjectStateMessage.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "kel_common/Kel_Preferences.h"
+#include "qaldo/QaldoHeldRepairs.h"
 
 namespace {
 
@@ -424,6 +426,12 @@ void TfrmTobrinMain::WatchGateway(TQaldoCommunicator* communicator) {
   SetGatewayWatch(GatewayWatcher);
   if (ErrorManager())
     ErrorManager()->OnFailure = [watch = GatewayWatcher](const std::exception& failure) {
+      // A road that tells no failure of its own tells an object another program deleted as
+      // the roads that know it do.
+      if (const auto* gone = dynamic_cast<const EQaldoObjectGone*>(&failure)) {
+        TellObjectGone(*gone);
+        return true;
+      }
       return watch->ReportFailure(failure);
     };
 }
