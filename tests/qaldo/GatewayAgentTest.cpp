@@ -121,8 +121,12 @@ TEST_F(GatewayAgentTest, MissingValuesAreRefusedOrSwallowedAsEachOperationSays) 
   gone([&] { Agent->DbSetValue("!99", "TagName", "Den"); }, false);
   gone([&] { Agent->WriteTagName(); }, false);
   gone([&] { Agent->Delete(); }, true);
-  ExpectFailure<EQaldoObjectGone>([&] { Agent->DbSetValue("!99", "TagName", "Den"); },
-                                  "Bad object or device ID: Element !99 not found");
+  // Told in the installer's words, with the gateway's.
+  ExpectFailure<EQaldoObjectGone>(
+      [&] { Agent->DbSetValue("!99", "TagName", "Den"); },
+      "the qaldoobject was deleted on the gateway, by another program (Bad object or device ID: "
+      "Element !99 not found): nothing was written to it, and it is taken out of the project here "
+      "too");
   Object->GetOIDAttribute()->SetAsString("40");
   // A 401 that names no missing element completes the write, as the command does: the object
   // is there.
