@@ -1713,11 +1713,7 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     // Each row from the demonstration project as the gateway holds it, in the program as it runs.
-    if (!std::exchange(first, false)) {
-      TearDown();
-      SetUp();
-    }
-    Form->WatchGateway(Ws->Communicator);
+    StartRow(first);
     SetModalAnswerer([](QDialog& dialog) { AnswerNamingForm(dialog); });
     // Made on demand, then shown down to the level as the installer sees it before the other
     // program's delete.

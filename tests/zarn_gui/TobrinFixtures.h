@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -169,6 +170,30 @@ class DemoBrowser : public ::testing::Test {
     sim::Database& db = Server->Sim().State().Db;
     ASSERT_NE(db.FindOid(oid), nullptr) << oid;
     db.DeleteObject(db.FindOid(oid));
+  }
+  // A table's row after the first starts from the program as SetUp leaves it; each runs with
+  // the gateway's watch, as the browser does.
+  void StartRow(bool& first) {
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    Form->WatchGateway(Ws->Communicator);
+  }
+  // The addresses of the network's database units as the model holds them, then as the
+  // gateway does, each sorted.
+  std::pair<std::vector<std::string>, std::vector<std::string>> DatabaseUnitAddresses(
+      TZarnNetwork* network) {
+    std::vector<std::string> model, gateway;
+    for (int i = 0; i < network->Units->GetCount(); ++i)
+      model.push_back(network->Units->UnitAt(i)->GetAddressDecimal());
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    for (auto& child :
+         Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(network->GetAddress())->Children)
+      if (child->Kind == "Unit") gateway.push_back(*child->Value("Address"));
+    std::sort(model.begin(), model.end());
+    std::sort(gateway.begin(), gateway.end());
+    return {model, gateway};
   }
   // Runs the installer's action: once the calls it put off are due he was told the messages,
   // one of them in the words; a failure that reaches the browser's report fails the test.

@@ -958,25 +958,10 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
        {23116, 3035, 3035, 3034, SavedThenFailedMessage},
        "the unit was deleted on the gateway, by another program"},
   };
-  auto addresses = [&] {
-    std::vector<std::string> model, gateway;
-    for (int i = 0; i < Ground()->Units->GetCount(); ++i)
-      model.push_back(Ground()->Units->UnitAt(i)->GetAddressDecimal());
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
-      if (child->Kind == "Unit") gateway.push_back(*child->Value("Address"));
-    std::sort(model.begin(), model.end());
-    std::sort(gateway.begin(), gateway.end());
-    return std::make_pair(model, gateway);
-  };
   bool first = true;
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    if (!std::exchange(first, false)) {
-      TearDown();
-      SetUp();
-    }
-    Form->WatchGateway(Ws->Communicator);
+    StartRow(first);
     director = nullptr;
     if (road.Bus) LoadPhysicalUnits();
     if (road.Before) road.Before();
@@ -993,7 +978,7 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
     EXPECT_EQ(Shown, road.Told);
     EXPECT_THAT(Texts, ::testing::Contains(::testing::HasSubstr(road.Words)));
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
-    const auto [model, gateway] = addresses();
+    const auto [model, gateway] = DatabaseUnitAddresses(Ground());
     EXPECT_EQ(model, gateway);
     EXPECT_EQ(Unit(12), nullptr);
     if (road.Bus) EXPECT_NE(Live(12), nullptr);

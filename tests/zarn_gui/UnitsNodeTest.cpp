@@ -1068,25 +1068,10 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
       {"delete", [&] { ManagerOf(12)->Delete(); }, {2011, ObjectGoneAtDeleteMessage},
        "The unit had already been deleted on the gateway"},
   };
-  auto addresses = [&] {
-    std::vector<std::string> model, gateway;
-    for (int i = 0; i < Network->Units->GetCount(); ++i)
-      model.push_back(Network->Units->UnitAt(i)->GetAddressDecimal());
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    for (auto& child : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
-      if (child->Kind == "Unit") gateway.push_back(*child->Value("Address"));
-    std::sort(model.begin(), model.end());
-    std::sort(gateway.begin(), gateway.end());
-    return std::make_pair(model, gateway);
-  };
   bool first = true;
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    if (!std::exchange(first, false)) {
-      TearDown();
-      SetUp();
-    }
-    Form->WatchGateway(Ws->Communicator);
+    StartRow(first);
     SetModalAnswerer([](QDialog& dialog) {
       if (auto* form = dynamic_cast<TfrmGetNewAddress*>(&dialog)) {
         form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("30"));
@@ -1100,7 +1085,7 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
     ExpectTold(road.Run, road.Told, road.Words);
     const std::vector<std::string> all = Received();
     EXPECT_EQ(Count({all.begin() + static_cast<long>(mark), all.end()}, "project save"), 0);
-    const auto [model, gateway] = addresses();
+    const auto [model, gateway] = DatabaseUnitAddresses(Network);
     EXPECT_EQ(model, gateway);
     EXPECT_EQ(RowOf(12), nullptr);
     EXPECT_EQ(RowOf(30), nullptr);
