@@ -171,10 +171,12 @@ bool ReadGatewayValue(TQaldoCommunicator* communicator, const std::string& oid,
 
 // After a save that failed part way the model takes what the gateway holds of each value the
 // change touched: a part the gateway took stays, a part it refused or never got is the
-// gateway's again. Where the gateway cannot be read (the connection gone), the values are
-// given back now and read once the connection stands again.
+// gateway's again. Where the gateway cannot be read (the connection gone), or left the save
+// unanswered (askNow false: a read now would wait out its silence a second time), the values
+// are given back now and read once the gateway answers again.
 void ReadBackChange(TQaldoObject* object,
-                    const std::vector<std::pair<TKelAttribute*, std::string>>& before) {
+                    const std::vector<std::pair<TKelAttribute*, std::string>>& before,
+                    bool askNow = true) {
   std::vector<std::pair<TKelAttribute*, std::string>> touched;
   for (const auto& [attribute, text] : before)
     if (attribute->GetAsString() != text) touched.emplace_back(attribute, text);
@@ -205,10 +207,7 @@ void ReadBackChange(TQaldoObject* object,
   for (const std::string& address : HeldObjectOf(object).Addresses)
     if (std::find(held.Addresses.begin(), held.Addresses.end(), address) == held.Addresses.end())
       held.Addresses.push_back(address);
-  try {
-    readBack(communicator);
-  } catch (const std::exception& e) {
-    if (!IsConnectionLoss(e)) throw;
+  auto hold = [&] {
     std::string values;
     for (const std::string& name : names) values += (values.empty() ? "" : ", ") + name;
     const std::string tag = object->TagName ? object->GetTagName() : std::string();
@@ -216,6 +215,16 @@ void ReadBackChange(TQaldoObject* object,
                  "the " + values + " of the " + LowerCase(object->GetGatewayKind()) +
                      (tag.empty() ? "" : " \"" + tag + "\"") + " read back from the gateway",
                  readBack);
+  };
+  if (!askNow) {
+    hold();
+    return;
+  }
+  try {
+    readBack(communicator);
+  } catch (const std::exception& e) {
+    if (!IsConnectionLoss(e)) throw;
+    hold();
   }
 }
 
@@ -266,15 +275,18 @@ void TQaldoObjectChange::Save(const TRequestList& requests) {
   } catch (const EQaldoObjectGone&) {
     // The gateway holds nothing to read back: the object leaves the model.
     throw;
+  } catch (const EQaldoCommandTimeOut&) {
+    ReadBack(false);
+    throw;
   } catch (...) {
     ReadBack();
     throw;
   }
 }
 
-void TQaldoObjectChange::ReadBack() {
+void TQaldoObjectChange::ReadBack(bool askNow) {
   try {
-    ReadBackChange(Object, Before);
+    ReadBackChange(Object, Before, askNow);
   } catch (...) {
     // The save's own failure is the one to tell.
   }

@@ -145,9 +145,9 @@ void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
 }
 
 // A change the program makes to an object the gateway holds: the values of its attributes as
-// they stood when the change began. When the save of the change fails (refused, or the gateway
-// gone), they are given back before the failure passes on, so that the model holds what the
-// gateway holds. Every edit of the bus model's objects in the browser's dialogs saves so.
+// they stood when the change began. When the save of the change fails (refused, the gateway
+// gone or silent), they are given back before the failure passes on, so that the model holds
+// what the gateway holds. Every edit of the bus model's objects in the browser's dialogs saves so.
 class TQaldoObjectChange {
  public:
   explicit TQaldoObjectChange(TQaldoObject* object);
@@ -156,8 +156,9 @@ class TQaldoObjectChange {
   void Save(const TRequestList& requests);
   // A change saved with another one that failed: the model takes what the gateway holds of
   // each value the change touched, as after a failed save of its own. What the read meets is
-  // not told: the failed save is.
-  void ReadBack();
+  // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
+  // not asked before it answers again (the values are given back now).
+  void ReadBack(bool askNow = true);
 
  private:
   TQaldoObject* Object;

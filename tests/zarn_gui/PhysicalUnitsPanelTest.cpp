@@ -56,6 +56,8 @@
 #include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
@@ -98,6 +100,12 @@ class PhysicalUnitsPanel : public DemoBrowser {
     return texts;
   }
   TZarnUnit* PanelUnit(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
+  // The database's kitchen dimmer at 12 is found at 21, its serial number says: its readdress
+  // to 12 moves the unit found there aside first.
+  void DimmerFoundAt21() {
+    PanelUnit(21)->SetUnitType(Network->Units->FindByAddress(12)->GetUnitType());
+    PanelUnit(21)->SetSerialNumber(Network->Units->FindByAddress(12)->GetSerialNumber());
+  }
   QTreeWidgetItem* PanelRow(int32_t address) {
     TZarnUnit* unit = PanelUnit(address);
     for (int i = 0; i < List->topLevelItemCount(); ++i)
@@ -277,6 +285,8 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
     std::vector<int> Asked = {};
   };
   std::string twinSerial;
+  // The database rows' match column of the unit at 14 as the failure is told.
+  std::string matchWhenTold;
   // Another program readdresses a unit on the bus, unseen by this one.
   auto movedElsewhere = [this](long from, long to) {
     std::lock_guard lock(Server->Sim().State().Mutex);
@@ -348,7 +358,8 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
        }},
       // The database unit's node takes the unit the panel shows at 255 for it; another program
       // has moved that unit to the database unit's address first. The database rows' match
-      // column reads the units read back.
+      // column reads the units read back by the time the failure is told, the list behind the
+      // box (a redraw put off until the box is answered comes too late).
       {"the replacement unit another program moved to its address first", "",
        [&] {
          TZarnUnit* keys = PanelUnit(50);
@@ -358,13 +369,20 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
          movedElsewhere(255, 14);
          auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(14)));
          ASSERT_NE(node, nullptr);
+         DialogHook.emplace([&](const TErrorDialogRequest& request) {
+           Shown.push_back(request.Error->Number);
+           ShownTexts.push_back(request.MessageText);
+           Details.push_back(request.Details);
+           matchWhenTold = DatabaseRow(14)->text(6).toStdString();
+           return TErrorDialogAnswer{Answer, false};
+         });
          node->Reinstall();
        },
        45123, "The gateway refused: Bad object or device ID: Unit not found.",
-       [this] {
+       [&] {
          EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
                                                           "014 (0E)", "021 (15)"}));
-         EXPECT_EQ(DatabaseRow(14)->text(6).toStdString(), "Yes");
+         EXPECT_EQ(matchWhenTold, "Yes");
        }},
       {"the scan's flush", qtest::Answer("net flush", "408 Operation failed: Busy"),
        [this] { Panel->ScanNetwork(); }, 52123, "The gateway refused: Busy."},
@@ -613,6 +631,19 @@ class SilentGatewayRoads : public PhysicalUnitsPanel,
       };
     };
     const std::string silentStatusRead = "The gateway did not answer within 2 seconds.";
+    // The installer presses Readdress in the form, then closes it; every row's status is kept.
+    auto matchSerials = [this] {
+      SetModalAnswerer([this](QDialog& dialog) {
+        auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+        QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
+        for (int i = 0; i < form.RowCount(); ++i)
+          RowStatuses.push_back(form.RowStatus(form.Row(i)));
+        form.btnClose->click();
+      });
+      Panel->Commands.MatchSerials();
+    };
+    const std::string failed = "<FONT color =\"clRed\">Failed</FONT>";
+    const std::string silence = ": The gateway did not answer within 8 seconds.";
     return {
         {"panel_readdress",
          {nullptr,
@@ -638,21 +669,50 @@ class SilentGatewayRoads : public PhysicalUnitsPanel,
          {keysAt25,
           "set 254/p/14 address",
           once("set 254/p/14 address"),
-          [this] {
-            SetModalAnswerer([this](QDialog& dialog) {
-              auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
-              QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
-              RowStatus = form.RowStatus(form.Row(0));
-              form.btnClose->click();
-            });
-            Panel->Commands.MatchSerials();
-          },
+          matchSerials,
           {3760, 3059},
           notRead,
-          [this] {
-            EXPECT_EQ(RowStatus,
-                      "<FONT color =\"clRed\">Failed</FONT>: The gateway did not answer within 8 "
-                      "seconds.");
+          [this, failed, silence] {
+            EXPECT_EQ(RowStatuses, std::vector<std::string>{failed + silence});
+          }}},
+        // Two rows: the dimmer found at 21 goes to its twin's 12, the keys at 25 to 14. The
+        // silent move-aside of the unit at 12 may have moved it anywhere: the keys' row sends
+        // nothing, and says so.
+        {"match_serials_after_a_silent_row",
+         {[this, keysAt25] {
+            keysAt25();
+            DimmerFoundAt21();
+          },
+          "set 254/p/12 address",
+          once("set 254/p/12 address"),
+          matchSerials,
+          {3760, 3059},
+          notRead,
+          [this, failed, silence] {
+            EXPECT_EQ(RowStatuses,
+                      (std::vector<std::string>{
+                          failed + silence,
+                          failed + ": Not sent: the gateway left an earlier readdress "
+                                   "unanswered, so the units on the bus are not known."}));
+          }}},
+        // The first row refused (another program's unit took 3 unseen), the second met by
+        // silence: the closing message names both.
+        {"match_serials_refused_then_silent",
+         {[this, keysAt25] {
+            keysAt25();
+            DimmerFoundAt21();
+            std::lock_guard lock(Server->Sim().State().Mutex);
+            Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(2)->Address = 3;
+          },
+          "set 254/p/14 address",
+          once("set 254/p/14 address"),
+          matchSerials,
+          {3760, 3059},
+          "The gateway refused: Address 3 in use. " + notRead,
+          [this, failed, silence] {
+            EXPECT_EQ(RowStatuses,
+                      (std::vector<std::string>{failed + ": The gateway refused: Address 3 in use.",
+                                                failed + silence}));
           }}},
         // The database unit stands at its new address, which stood: so does its UnitAddress.
         {"node_readdress",
@@ -710,7 +770,7 @@ class SilentGatewayRoads : public PhysicalUnitsPanel,
           upstreamThen("closed")}},
     };
   }
-  std::string RowStatus;
+  std::vector<std::string> RowStatuses;
 };
 
 // After a command of the road went unanswered, the road reads nothing more back from the
@@ -756,8 +816,9 @@ TEST_P(SilentGatewayRoads, WaitOnceAndTellTheSilence) {
 
 INSTANTIATE_TEST_SUITE_P(Each, SilentGatewayRoads,
                          ::testing::Values("panel_readdress", "move_aside", "match_serials",
-                                           "node_readdress", "node_reinstall",
-                                           "upstream_read_after_its_open",
+                                           "match_serials_after_a_silent_row",
+                                           "match_serials_refused_then_silent", "node_readdress",
+                                           "node_reinstall", "upstream_read_after_its_open",
                                            "upstream_read_before_its_open"));
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
@@ -1166,13 +1227,6 @@ class FoundUnitsFreed : public PhysicalUnitsPanel,
       }
     });
   }
-  // The database's kitchen dimmer at 12 is found at 21, its serial number says: its readdress
-  // to 12 moves the unit found there aside first.
-  void DimmerFoundAt21() {
-    PanelUnit(21)->SetUnitType(Network->Units->FindByAddress(12)->GetUnitType());
-    PanelUnit(21)->SetSerialNumber(Network->Units->FindByAddress(12)->GetSerialNumber());
-  }
-
   QString NewAddress;
 };
 
@@ -1226,6 +1280,115 @@ INSTANTIATE_TEST_SUITE_P(
         TFreeingRoad{"EditAnotherNetwork", &FoundUnitsFreed::EditAnotherNetwork, 20017,
                      "project stop"}),
     [](const ::testing::TestParamInfo<TFreeingRoad>& info) {
+      return std::string(info.param.Name);
+    });
+
+// Every road that moves a database unit (the panel's Set Address with its coupled unit, the
+// node's Readdress, the conversion that puts its new unit where the old one was), its address
+// write taken, refused, cut with the link or left unanswered: once the gateway answers again,
+// the unit's address and unit address are both the address the gateway's database holds.
+struct TDatabaseAddressRoad {
+  const char* Name;
+  const char* Road;  // "panel", "node" or "conversion"
+  const char* Stop;  // "taken", "refused", "dropped" or "silent"
+};
+
+class DatabaseAddressRoads : public PhysicalUnitsPanel,
+                             public ::testing::WithParamInterface<TDatabaseAddressRoad> {
+ protected:
+  std::string GatewayAddress(const std::string& oid) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const sim::DbObject* unit = Server->Sim().State().Db.FindOid(oid);
+    const std::string* address = unit ? unit->Value("Address") : nullptr;
+    return address ? *address : "none";
+  }
+};
+
+TEST_P(DatabaseAddressRoads, LeaveTheUnitWhereTheGatewayHoldsIt) {
+  const std::string road = GetParam().Road;
+  const std::string stop = GetParam().Stop;
+  TZarnUnit* twin = Network->Units->FindByAddress(12);
+  ASSERT_NE(twin, nullptr);
+  auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(12)));
+  ASSERT_NE(node, nullptr);
+  // The conversion's new unit is made at the first free address, then moved to 12.
+  const bool converting = road == "conversion";
+  const std::string oid = converting ? qtest::NextSimOid(*Server, "DEMO") : twin->GetOIDText();
+  const std::string held = converting ? "3" : "12";
+  const std::string moved = converting ? "12" : "30";
+  const std::string write = "\"dbset !" + oid + "/Address\"" + (converting ? " skip 1" : "");
+  if (stop == "refused")
+    Server->Fault("error \"408 Operation failed: Busy\" for " + write + " times 1");
+  else if (stop == "dropped")
+    Server->Fault("disconnect for " + write + " times 1");
+  else if (stop == "silent")
+    Server->Fault("silence for " + write + " times 1");
+  SetModalAnswerer([](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+    if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+    form.actOK->trigger();
+  });
+  {
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scope(clock);
+    if (stop == "silent") clock.JumpOnceFaultsTaken();
+    if (road == "panel") {
+      List->setCurrentItem(PanelRow(12));
+      // A lost connection passes on to the program's report, the panel's commands tell no loss.
+      try {
+        Panel->Commands.SetAddress();
+      } catch (const std::exception& e) {
+        EXPECT_EQ(stop, "dropped") << e.what();
+      }
+    } else if (road == "node") {
+      node->Readdress();
+    } else {
+      auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+      runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM4B", "DIM4.xml");
+      PanelUnit(12)->SetUnitType("DIM4B");
+      Answer = 1;
+      node->OfferConversion();
+    }
+  }
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the address write was never met";
+  // A gateway that left the write unanswered is not asked what it holds until it answers.
+  const std::vector<std::string> lines = Server->ReceivedLines();
+  const auto asked = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.find("dbget !" + oid + "/Address") != std::string::npos;
+  });
+  if (stop == "silent") {
+    EXPECT_EQ(asked, 0);
+  }
+  if (stop == "dropped") {
+    while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  }
+  RunHeldRepairs(Ws->Communicator);
+  TZarnUnit* unit = nullptr;
+  for (int i = 0; i < Network->Units->GetCount(); ++i)
+    if (Network->Units->UnitAt(i)->GetOIDText() == oid) unit = Network->Units->UnitAt(i);
+  ASSERT_NE(unit, nullptr);
+  EXPECT_EQ(GatewayAddress(oid), stop == "taken" ? moved : held);
+  EXPECT_EQ(unit->GetAddressDecimal(), GatewayAddress(oid));
+  EXPECT_EQ(std::to_string(unit->GetUnitAddress()), GatewayAddress(oid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, DatabaseAddressRoads,
+    ::testing::Values(TDatabaseAddressRoad{"panel_taken", "panel", "taken"},
+                      TDatabaseAddressRoad{"panel_refused", "panel", "refused"},
+                      TDatabaseAddressRoad{"panel_dropped", "panel", "dropped"},
+                      TDatabaseAddressRoad{"panel_silent", "panel", "silent"},
+                      TDatabaseAddressRoad{"node_taken", "node", "taken"},
+                      TDatabaseAddressRoad{"node_refused", "node", "refused"},
+                      TDatabaseAddressRoad{"node_dropped", "node", "dropped"},
+                      TDatabaseAddressRoad{"node_silent", "node", "silent"},
+                      TDatabaseAddressRoad{"conversion_taken", "conversion", "taken"},
+                      TDatabaseAddressRoad{"conversion_refused", "conversion", "refused"},
+                      TDatabaseAddressRoad{"conversion_dropped", "conversion", "dropped"},
+                      TDatabaseAddressRoad{"conversion_silent", "conversion", "silent"}),
+    [](const ::testing::TestParamInfo<TDatabaseAddressRoad>& info) {
       return std::string(info.param.Name);
     });
 

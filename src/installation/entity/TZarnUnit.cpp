@@ -100,6 +100,9 @@ void TZarnUnit::Initialise() {
   SerialNumber = New<TStringQaldoAttribute>(Attributes(), "SerialNumber");
   State = New<TQaldoAttribute>(Attributes(), "State");
   UnitAddress = New<TIntegerQaldoAttribute>(Attributes(), "UnitAddress");
+  // The address the network's units are found by and the unit's own address carry one number,
+  // whatever moves it: a readdress, a change given back or the gateway's value read back.
+  Address->OnChange = [this](TKeshAttribute*) { AddressChanged(); };
   UnitName = New<TQaldoAttribute>(Attributes(), "UnitName");
   UnitType = New<TQaldoAttribute>(Attributes(), "UnitType");
   Burden = New<TBooleanAttribute>(Attributes(), "Burden");
@@ -226,6 +229,12 @@ bool TZarnUnit::CloneUnit() {
   return !CloneOid.empty();
 }
 
+void TZarnUnit::ReaddressInDatabase(int32_t address) {
+  TQaldoObjectChange change(this, "Address");
+  SetAddress(address);
+  change.Save({"DBReaddress"});
+}
+
 bool TZarnUnit::TakeBackClone(const std::string& savedProject) {
   const THeldObject clone = CloneMade;
   CloneOid.clear();
@@ -297,6 +306,13 @@ std::string TZarnUnit::GetApplication2Name() {
 
 void TZarnUnit::CatalogNumberChanged() {
   if (TZarnNetwork* network = GetNetwork()) network->UnitsChanged = true;
+}
+
+void TZarnUnit::AddressChanged() {
+  // A unit not yet given an address has no number to carry.
+  int address = 0;
+  if (!UnitAddress || !TryStrToInt(Trim(Address->GetAsString()), address)) return;
+  if (UnitAddress->GetValue() != address) UnitAddress->SetValue(address);
 }
 
 // --- TKeshUnitBuilder

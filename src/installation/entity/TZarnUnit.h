@@ -215,6 +215,12 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   void TransferDatabaseToNetwork();
   void TransferNetworkToDatabase();
   bool CloneUnit();
+  // Moves the database unit to the address on the gateway (DBReaddress). Where the gateway
+  // refused the write, or the connection dropped or the gateway fell silent before it
+  // answered, the unit stands where the gateway holds it (read back at once, or once the
+  // gateway answers again) and the failure passes on. A write that stood keeps the new
+  // address, also where the project's save after it failed (EQaldoUnitSavedThenFailed).
+  void ReaddressInDatabase(int32_t address);
   // Takes the clone CloneUnit made off the gateway: at once, or, where the connection is gone,
   // once it stands again (true), told in the installer's words should it stay. A refusal passes
   // on. The unit holds no clone after it.
@@ -248,6 +254,8 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   virtual std::string GetApplication2Name();
   // The change hook of CatalogNumber: the network's units changed.
   void CatalogNumberChanged();
+  // The change hook of the address: the unit address follows it.
+  void AddressChanged();
   // IQaldoParameterReceiver: SetAttributeByName.
   void ReceiveParameter(const std::string& name, const std::string& value) override {
     SetAttributeByName(name, value);

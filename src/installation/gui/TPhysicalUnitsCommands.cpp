@@ -54,6 +54,10 @@ const char* const NewNetworkTagPrefix = "Net. ";
 // were therefore not read back.
 const char* const FoundUnitsNotReadBack =
     "The units on the bus were not read back: scan the network to see what the gateway holds.";
+// A readdress of a road not sent since the gateway left an earlier one unanswered.
+const char* const NotSentAfterSilence =
+    "Not sent: the gateway left an earlier readdress unanswered, so the units on the bus are not "
+    "known.";
 
 std::string ProgressText(int percent) {
   std::string text = TransferProgressText;
@@ -390,17 +394,23 @@ void RefreshUnitRows(TBrowserContext* browser) {
 }
 
 void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
+  if (Silent) {
+    if (FailureWords.empty()) FailureWords = NotSentAfterSilence;
+    throw EBusReaddressFailed(NotSentAfterSilence);
+  }
   unit->SetNewAddress(address);
   try {
     unit->LoadWith({"ReAddress"});
   } catch (const std::exception& e) {
     Silent = LeftUnanswered(e);
     const std::string words = GatewayAnswerWords(e);
-    if (Answer.empty()) Answer = words;
+    if (Answer.empty())
+      Answer = words;
+    else if (Silent)
+      Answer += " " + words;
     if (FailureWords.empty()) FailureWords = words;
     throw;
   }
-  Silent = false;
 }
 
 void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,
@@ -543,8 +553,8 @@ void TPhysicalUnitsCommands::SetAddress() {
     const std::string chosen = form.ChosenAddress();
     ReaddressUnit(unit, StrToInt(chosen));
     if (databaseUnit && form.ReaddressCoupledUnit()) {
-      databaseUnit->SetAddress(StrToInt(chosen));
-      databaseUnit->SaveWith({"DBReaddress"});
+      // Taken with its project save failing after it, the new address stands.
+      SaveTellingWhatStood([&] { databaseUnit->ReaddressInDatabase(StrToInt(chosen)); });
       databaseUnit->Changed();
     }
     RefreshUnitList();

@@ -56,13 +56,17 @@ bool TellPanelReaddressFailure(const std::exception& failure);
 // since the read-back makes them anew, and before it tells the failure. After a readdress the
 // gateway left unanswered the road reads nothing back: the read would only wait out a second
 // time-out on the silent gateway before the installer is told. What the road tells says so.
+// Nor does it send another readdress: the silent one may have moved its unit, so no address
+// the found units leave free is known to be free on the bus.
 class TBusReaddresses {
  public:
   // The gateway's answer to the first readdress it refused or left unanswered, in the words a
-  // road's message takes, with the units left unread where the read-back was not made; empty
-  // while there is none.
+  // road's message takes, followed by the silence that ended the road where a refusal came
+  // first, with the units left unread where the read-back was not made; empty while there is
+  // none.
   std::string Answer;
-  // Readdresses the found unit on the bus; a failure passes on.
+  // Readdresses the found unit on the bus; a failure passes on. After a readdress the gateway
+  // left unanswered nothing is sent: EBusReaddressFailed, in words that say so.
   void Run(TZarnUnit* unit, int32_t address);
   // Reads the network's found units back where a readdress met such an answer, shown and the
   // browser's unit rows (their match column) redrawn after it; nothing after a silence.

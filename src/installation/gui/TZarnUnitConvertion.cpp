@@ -117,16 +117,8 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
       if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
       Source->Delete();
       SourceDeleted = true;
-      unit->SetAddress(Source->GetAddress());
-      try {
-        unit->SaveWith({"DBReaddress"});
-      } catch (const EQaldoUnitSavedThenFailed&) {
-        throw;
-      } catch (...) {
-        // The database keeps the new unit where it was made until its readdress is taken.
-        unit->SetAddress(freeAddress);
-        throw;
-      }
+      // The database keeps the new unit where it was made until its readdress is taken.
+      unit->ReaddressInDatabase(Source->GetAddress());
       if (project) project->SaveWith({"ProjectSave"});
     });
   } catch (const std::exception& failure) {

@@ -682,21 +682,10 @@ void TnmZarnUnit::Readdress() {
     chosen = form.ChosenAddress();
     both = form.ReaddressCoupledUnit();
   }
-  const std::string previous = unit->Address->GetAsString();
-  const int32_t previousUnitAddress = unit->GetUnitAddress();
   TBusReaddresses readdresses;
   try {
-    unit->Address->SetAsString(chosen);
-    unit->SetUnitAddress(unit->GetAddress());
-    try {
-      // Taken with its project save failing after it, the new address stands.
-      SaveTellingWhatStood([&] { unit->SaveWith({"DBReaddress"}); });
-    } catch (...) {
-      // The database still holds the unit at its old address: so must the row.
-      unit->Address->SetAsString(previous);
-      unit->SetUnitAddress(previousUnitAddress);
-      throw;
-    }
+    // Taken with its project save failing after it, the new address stands.
+    SaveTellingWhatStood([&] { unit->ReaddressInDatabase(StrToInt(chosen)); });
     if (both && coupled) readdresses.Run(coupled, StrToInt(chosen));
     RefreshUnitsDisplay();
     UpdateListItem();
