@@ -1171,9 +1171,10 @@ TEST_F(PhysicalUnitsCommands, MatchSerialsFailsTheRowWhenAnOccupantOfTheTargetSt
             "<FONT color =\"clRed\">Failed</FONT>: The gateway did not answer within 8 seconds.");
   EXPECT_EQ(Found(21)->GetUnitType(), "REL8");
   EXPECT_EQ(Sent("address 25"), 0);
-  EXPECT_EQ(Shown, std::vector<int>{3760});
-  // The gateway left a readdress unanswered: the panel shows the units it holds.
-  EXPECT_EQ(FoundAddresses(), BusAddresses());
+  // The silent move may have moved the first unit anywhere: the second is not sent, nothing
+  // is read back from the silent gateway, and the closing message says so.
+  EXPECT_EQ(Sent("set 254/p/25 address"), 1);
+  EXPECT_EQ(Shown, (std::vector<int>{3760, 3059}));
 }
 
 TEST_F(PhysicalUnitsCommands, MatchSerialsOnAFullNetworkFailsTheRowAndMovesNothing) {
@@ -1912,8 +1913,7 @@ TEST_F(PhysicalUnitsCommands,
       EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(never)));
     // The project's save is the run's: told once, where it is told.
     size_t notSavedCount = 0;
-    for (size_t at = told.find(notSaved); at != std::string::npos;
-         at = told.find(notSaved, at + 1))
+    for (size_t at = told.find(notSaved); at != std::string::npos; at = told.find(notSaved, at + 1))
       ++notSavedCount;
     EXPECT_LE(notSavedCount, 1u) << told;
     if (!Ws->Communicator->IsConnected()) {
@@ -1940,9 +1940,9 @@ TEST_F(PhysicalUnitsCommands,
         const sim::Param* name = sim::FindParam(unit.Params, "Project");
         named += name && name->Value == "DEMO" ? 1 : 0;
       }
-      EXPECT_EQ(named, row.Named ? *row.Named
-                                 : std::count(row.Shown.begin(), row.Shown.end(), 3035) ? units - 1
-                                                                                        : units);
+      EXPECT_EQ(named, row.Named                                              ? *row.Named
+                       : std::count(row.Shown.begin(), row.Shown.end(), 3035) ? units - 1
+                                                                              : units);
     }
     TearDown();
   }
@@ -2424,15 +2424,13 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(EveryRoad, SaveRoadCuts,
-                         ::testing::Values("unit to database", "unit to network",
-                                           "project name of every unit",
-                                           "transfer form to the database",
-                                           "transfer form to the network", "conversion",
-                                           "identify's move to lighting", "get serials",
-                                           "add to database", "make network",
-                                           "make network refused"),
-                         CaseName);
+INSTANTIATE_TEST_SUITE_P(
+    EveryRoad, SaveRoadCuts,
+    ::testing::Values("unit to database", "unit to network", "project name of every unit",
+                      "transfer form to the database", "transfer form to the network", "conversion",
+                      "identify's move to lighting", "get serials", "add to database",
+                      "make network", "make network refused"),
+    CaseName);
 
 namespace {
 
@@ -2491,7 +2489,8 @@ TEST_P(UnitsFormCuts, ALinkCutAtEachCommandEndsTheRunToldOnce) {
     }
     boxes.clear();
     SetModalAnswerer([&](QDialog& dialog) {
-      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) boxes.push_back(box->text().toStdString());
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        boxes.push_back(box->text().toStdString());
       auto* form = dynamic_cast<TfrmUnitsRun*>(&dialog);
       if (!form) return;
       EXPECT_EQ(form->RowCount(), 2);
