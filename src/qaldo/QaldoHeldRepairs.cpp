@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
@@ -18,6 +19,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TThreadCommandSocket.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -49,23 +51,46 @@ std::map<TQaldoCommunicator*, std::vector<THeldRepair>>& HeldRepairs() {
   return held;
 }
 
-// The repairs of the gateway alone whose communicator went, by its host and port.
-std::map<std::string, std::vector<THeldRepair>>& ParkedRepairs() {
-  static std::map<std::string, std::vector<THeldRepair>> parked;
+// The repairs of the gateway alone whose communicator went, for the gateway it spoke to.
+struct TParkedRepairs {
+  // The addresses that name the gateway: the same gateway under another name of its machine
+  // ("localhost", "127.0.0.1") shares one of them.
+  std::vector<std::string> Gateway;
+  // The host as the installer named it.
+  std::string Host;
+  std::vector<THeldRepair> Repairs;
+};
+
+std::vector<TParkedRepairs>& ParkedRepairs() {
+  static std::vector<TParkedRepairs> parked;
   return parked;
 }
 
-std::string GatewayOf(TQaldoCommunicator* communicator) {
-  return communicator->Host + ":" + std::to_string(communicator->Port);
+std::vector<std::string> GatewayOf(TQaldoCommunicator* communicator) {
+  return ResolvedAddresses(communicator->Host,
+                           communicator->UseTls ? TQaldoCommunicator::TlsPort : communicator->Port);
 }
 
-// The repairs parked for the communicator's gateway, held first on it.
+bool NamesOneGateway(const std::vector<std::string>& one, const std::vector<std::string>& other) {
+  return std::any_of(one.begin(), one.end(), [&other](const std::string& address) {
+    return std::find(other.begin(), other.end(), address) != other.end();
+  });
+}
+
+// The repairs parked for the communicator's gateway, held first on it, in the order parked.
 void TakeParkedRepairs(TQaldoCommunicator* communicator) {
-  auto parked = ParkedRepairs().find(GatewayOf(communicator));
-  if (parked == ParkedRepairs().end()) return;
+  std::vector<TParkedRepairs>& parked = ParkedRepairs();
+  if (parked.empty()) return;
+  const std::vector<std::string> gateway = GatewayOf(communicator);
+  std::vector<THeldRepair> taken;
+  std::erase_if(parked, [&](TParkedRepairs& those) {
+    if (!NamesOneGateway(those.Gateway, gateway)) return false;
+    taken.insert(taken.end(), those.Repairs.begin(), those.Repairs.end());
+    return true;
+  });
+  if (taken.empty()) return;
   std::vector<THeldRepair>& held = HeldRepairs()[communicator];
-  held.insert(held.begin(), parked->second.begin(), parked->second.end());
-  ParkedRepairs().erase(parked);
+  held.insert(held.begin(), taken.begin(), taken.end());
 }
 
 // The text of the value or child at the path below the element; none where it lacks any step
@@ -352,8 +377,8 @@ void EndHeldRepairs(TQaldoCommunicator* communicator) {
   }
   // Those parked for a gateway this program no longer speaks to (its host changed) stay undone
   // there as well.
-  for (const auto& [gateway, repairs] : ParkedRepairs())
-    tell(repairs, " on the gateway at \"" + gateway.substr(0, gateway.rfind(':')) + "\"");
+  for (const TParkedRepairs& parked : ParkedRepairs())
+    tell(parked.Repairs, " on the gateway at \"" + parked.Host + "\"");
   ParkedRepairs().clear();
   if (!list.empty()) TellHeld(RepairsLeftMessage, RepairsLeftText, {list});
 }
@@ -375,8 +400,18 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
   if (found == HeldRepairs().end()) return;
   std::vector<THeldRepair> repairs = std::move(found->second);
   HeldRepairs().erase(found);
-  for (THeldRepair& repair : repairs)
-    if (repair.GatewayOnly) ParkedRepairs()[GatewayOf(communicator)].push_back(std::move(repair));
+  std::erase_if(repairs, [](const THeldRepair& repair) { return !repair.GatewayOnly; });
+  if (repairs.empty()) return;
+  const std::vector<std::string> gateway = GatewayOf(communicator);
+  std::vector<TParkedRepairs>& parked = ParkedRepairs();
+  auto same = std::find_if(parked.begin(), parked.end(), [&gateway](const TParkedRepairs& those) {
+    return NamesOneGateway(those.Gateway, gateway);
+  });
+  if (same == parked.end()) {
+    parked.push_back({gateway, communicator->Host, std::move(repairs)});
+    return;
+  }
+  std::move(repairs.begin(), repairs.end(), std::back_inserter(same->Repairs));
 }
 
 namespace {

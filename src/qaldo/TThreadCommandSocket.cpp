@@ -14,6 +14,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kel_common/Kel_Log.h"
 #include "platform/Clock.h"
@@ -27,6 +30,29 @@ void LogTraffic(const char* direction, const std::string& line) {
   char tick[16];
   std::snprintf(tick, sizeof tick, "%.8d", static_cast<int32_t>(plat::GetTickCount()));
   manager->Log().AddLine(std::string(direction) + " (" + tick + "):" + line);
+}
+
+std::vector<std::string> ResolvedAddresses(const std::string& host, int port) {
+  const std::string service = std::to_string(port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::vector<std::string> addresses;
+  if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) {
+    for (addrinfo* a = found; a; a = a->ai_next) {
+      char text[NI_MAXHOST];
+      if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) !=
+          0)
+        continue;
+      std::string address = std::string(text) + " " + service;
+      if (std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+        addresses.push_back(std::move(address));
+    }
+    ::freeaddrinfo(found);
+  }
+  if (addresses.empty()) addresses.push_back(host + " " + service);
+  return addresses;
 }
 
 namespace {

@@ -166,3 +166,8 @@ class TThreadCommandSocket : public TBaseThreadWriteSocket {
 
 // The traffic log lines "TX (tick):line" and "RX (tick):line", when the log is active.
 void LogTraffic(const char* direction, const std::string& line);
+
+// The addresses a connection to the host and port may reach, each as "address port" in numbers
+// ("127.0.0.1 20023"): two names of one machine share one. A host that does not resolve names
+// itself alone.
+std::vector<std::string> ResolvedAddresses(const std::string& host, int port);

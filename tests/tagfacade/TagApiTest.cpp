@@ -407,26 +407,48 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
   }
 }
 
-// The gateway's host changes (here to another name of this machine) while the take-back of an
-// application left half made waits for the gateway it was made on: at the program's end the
-// installer is told it, naming that gateway, though nothing speaks to it any more.
-TEST_F(TagApiTest, ATakeBackLeftForTheHostBeforeIsToldAtTheEnd) {
-  TagSelectProject("HOME");
-  Server->Fault("disconnect for dbset times 1");
-  EXPECT_NE(Raised([] { TagCreateApplication("HOME", "30", "Blinds"); }), "");
-  while (GatewayWorkspace()->Communicator->IsConnected()) plat::ProcessMessages();
-  ASSERT_TRUE(HasHeldRepairs(GatewayWorkspace()->Communicator));
-  TagSetHost("localhost");
-  std::vector<std::string> shown;
-  TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
-    shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
-    return TErrorDialogAnswer{};
-  });
-  EndHeldRepairs(GatewayWorkspace()->Communicator);
-  ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
-  EXPECT_EQ(shown[0].rfind(std::to_string(RepairsLeftMessage) + " ", 0), 0u) << shown[0];
-  EXPECT_NE(shown[0].find("\"Blinds\""), std::string::npos) << shown[0];
-  EXPECT_NE(shown[0].find(" on the gateway at \"127.0.0.1\""), std::string::npos) << shown[0];
+// The gateway's host changes while the take-back of an application left half made waits for
+// the gateway it was made on. The same gateway under another name of its machine takes it on
+// connecting; for another gateway it is told at the program's end, naming the one it waits for,
+// though nothing speaks to that any more.
+TEST_F(TagApiTest, ATakeBackLeftForTheHostBeforeWaitsForThatGatewayUnderAnyName) {
+  struct TRow {
+    const char* Host;
+    bool SameGateway;
+  };
+  for (const TRow row : {TRow{"localhost", true}, TRow{"127.0.0.2", false}}) {
+    SCOPED_TRACE(row.Host);
+    Connect();
+    TagSelectProject("HOME");
+    Server->Fault("disconnect for dbset times 1");
+    EXPECT_NE(Raised([] { TagCreateApplication("HOME", "30", "Blinds"); }), "");
+    while (GatewayWorkspace()->Communicator->IsConnected()) plat::ProcessMessages();
+    ASSERT_TRUE(HasHeldRepairs(GatewayWorkspace()->Communicator));
+    TagSetHost(row.Host);
+    std::vector<std::string> shown;
+    TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
+      shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
+      return TErrorDialogAnswer{};
+    });
+    if (row.SameGateway) {
+      TagConnect();
+      ASSERT_TRUE(TagIsConnected());
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      for (auto& application :
+           Server->Sim().State().Db.FindProject("HOME")->FindNetwork(254)->Children)
+        EXPECT_FALSE(application->Kind == "Application" && !application->Value("TagName"))
+            << "the half application is left on the gateway";
+    }
+    EndHeldRepairs(GatewayWorkspace()->Communicator);
+    if (row.SameGateway) {
+      EXPECT_EQ(shown, std::vector<std::string>{});
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+    EXPECT_EQ(shown[0].rfind(std::to_string(RepairsLeftMessage) + " ", 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find("\"Blinds\""), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0].find(" on the gateway at \"127.0.0.1\""), std::string::npos) << shown[0];
+  }
 }
 
 TEST_F(TagApiTest, LevelsAreReadFromTheGroup) {
