@@ -175,8 +175,18 @@ void TellHeld(int32_t number, const char* text, const std::vector<std::string>& 
   manager->ShowError(number, params);
 }
 
+const char* const ReadBackFailedText =
+    "The program could not read back from the gateway %1, which the lost connection had left "
+    "unread. %2\r\n\r\nWhat the program shows of it may not be what the gateway holds: check "
+    "it, and make the change again where it is not as wanted.";
+
+// A read-back put nothing right on the gateway: it is told as what the program shows.
 void TellRepairFailed(const THeldRepair& repair, const std::string& why) {
-  TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
+  if (repair.ReadBack)
+    TellHeld(ReadBackFailedMessage, ReadBackFailedText, {repair.Told, ReasonInSentence(why) + "."},
+             dtWarning);
+  else
+    TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
 }
 
 const char* const UnmarkedText =

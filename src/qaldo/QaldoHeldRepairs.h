@@ -97,8 +97,9 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
                 const std::string& savedProject = {}, THeldRepairStep gone = {});
 // A read of the model's values from the gateway that the lost connection cut, held as a repair
 // of the model alone: it leaves nothing half done on the gateway, so the program's end drops
-// it unsaid (the model goes with the program). told: what is read, for when the gateway no
-// longer holds the object as it did.
+// it unsaid (the model goes with the program). told: what is read ("the TagName of the group
+// \"Porch\""), for when the gateway no longer holds the object as it did
+// (ReadBackFailedMessage).
 void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& told, THeldRepairStep read);
 // Takes the object off the gateway by its OID once the connection stands again; one the
@@ -131,7 +132,8 @@ THeldModelStep PutOffHeldRepairModelStep(THeldModelStep step);
 // the connection fails or the gateway leaves unanswered stays held with those after it; one
 // whose object check or own read tells nothing (refused, unreadable) stays held alone, and the
 // rest run; one the gateway refuses, or whose object the gateway no longer holds as it did, is
-// dropped and told (RepairFailedMessage). Each project a repair that ran changed is then saved on
+// dropped and told (RepairFailedMessage; a read-back, which puts nothing right on the gateway,
+// ReadBackFailedMessage). Each project a repair that ran changed is then saved on
 // the gateway, once; a save the connection fails is held for the next run, one the gateway
 // refuses is told (RepairsNotSavedMessage).
 void RunHeldRepairs(TQaldoCommunicator* communicator);
@@ -139,6 +141,7 @@ inline constexpr int32_t RepairsNotSavedMessage = 20084;
 inline constexpr int32_t RepairFailedMessage = 20085;
 inline constexpr int32_t RepairsLeftMessage = 20086;
 inline constexpr int32_t ChangeStoodLaterMessage = 20088;
+inline constexpr int32_t ReadBackFailedMessage = 20096;
 bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // Whether a held repair waits on a gateway that left it unanswered while the connection stood:
 // it need not wait for a reconnect, and is tried again once in each of the installer's actions.

@@ -213,7 +213,7 @@ void ReadBackChange(TQaldoObject* object,
     const std::string tag = object->TagName ? object->GetTagName() : std::string();
     HoldReadBack(communicator, held,
                  "the " + values + " of the " + LowerCase(object->GetGatewayKind()) +
-                     (tag.empty() ? "" : " \"" + tag + "\"") + " read back from the gateway",
+                     (tag.empty() ? "" : " \"" + tag + "\""),
                  readBack);
   };
   if (!askNow) {

@@ -1942,6 +1942,21 @@ class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeft
   }
 };
 
+// The roads that hold only a read-back of the model.
+const TLeftAtClose ReadBackOfARename{"SaveCut",
+                                     "rename",
+                                     {"disconnect for dbset times 1"},
+                                     "the TagName of the group \"Kitchen\"",
+                                     true};
+const TLeftAtClose ReadBackOfTheirs{
+    "AddInUseCutAtTheReadOfTheirs",
+    "theirs",
+    // Theirs comes after the add looked for a group at the number.
+    {"error \"401 Bad object or device ID: Element not found\" for dbgetxml times 1",
+     "disconnect for dbgetxml times 1"},
+    "the group the gateway holds at",
+    true};
+
 using LeftAtClose = HeldRoads;
 
 TEST_P(LeftAtClose, IsToldInTheWordsOfWhatStaysOnTheGateway) {
@@ -1984,19 +1999,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "add",
                      {"disconnect for dbset skip 1 times 1"},
                      "the group"},
-        TLeftAtClose{"SaveCut",
-                     "rename",
-                     {"disconnect for dbset times 1"},
-                     "the TagName of the group \"Kitchen\" read back",
-                     true},
-        TLeftAtClose{"AddInUseCutAtTheReadOfTheirs",
-                     "theirs",
-                     // Theirs comes after the add looked for a group at the number.
-                     {"error \"401 Bad object or device ID: Element not found\" for dbgetxml "
-                      "times 1",
-                      "disconnect for dbgetxml times 1"},
-                     "the group the gateway holds at",
-                     true},
+        ReadBackOfARename, ReadBackOfTheirs,
         TLeftAtClose{"NetworkDeleteCutAtTheDatabase",
                      "delete network",
                      {"disconnect for \"DBDelete !$network\" times 1"},
@@ -2296,6 +2299,44 @@ INSTANTIATE_TEST_SUITE_P(
                       TLeftAtClose{"Application", "application", {}, ""},
                       TLeftAtClose{"MakeNetwork", "make network", {}, "TagName=Annex"}),
     [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
+
+// A read-back held over a lost link finds, once the gateway is found again, that another program
+// moved the object it reads to another address: the installer is told that what the program
+// shows could not be read back, not that something half done could not be put right.
+using ReadBackFindsTheObjectMoved = HeldRoads;
+
+TEST_P(ReadBackFindsTheObjectMoved, IsToldAsNotReadBack) {
+  const TLeftAtClose& row = GetParam();
+  DriveToTheLoss();
+  if (HasFatalFailure()) return;
+  TZarnApplication* lighting = Node->Network()->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  // The rename reads its group back, the add the application it looked in.
+  const std::string oid = std::string(row.Road) == "rename"
+                              ? lighting->Groups->GetGroup(1, false)->GetOIDText()
+                              : lighting->GetOIDText();
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::DbObject* moved = Server->Sim().State().Db.FindOid(oid);
+    ASSERT_NE(moved, nullptr);
+    moved->SetValue("Address", "99");
+  }
+  Shown.clear();
+  ShownTexts.clear();
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  ASSERT_EQ(Shown, std::vector<int>{ReadBackFailedMessage}) << ::testing::PrintToString(ShownTexts);
+  EXPECT_THAT(ShownTexts[0],
+              HasSubstr("could not read back from the gateway " + std::string(row.Words)));
+  EXPECT_THAT(ShownTexts[0], Not(HasSubstr("put right")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ReadBackFindsTheObjectMoved,
+                         ::testing::Values(ReadBackOfARename, ReadBackOfTheirs),
+                         [](const ::testing::TestParamInfo<TLeftAtClose>& info) {
+                           return info.param.Name;
+                         });
 
 // Each action of the installer that meets a lost gateway takes its one try of it, whatever
 // window it starts in: found, his action goes on; not found, he is told so once. The action that

@@ -228,7 +228,7 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
     HoldReadBack(owner->GetCommunicator(), HeldObjectOf(owner),
                  "the " + LowerCase(kind) + " the gateway holds at " + std::to_string(address) +
                      " in " + LowerCase(owner->GetGatewayKind()) + " \"" + owner->GetTagName() +
-                     "\" read from the gateway",
+                     "\"",
                  [workSpace = owner->TCustomKeshObject::GetWorkSpace(), oid = owner->GetOIDText(),
                   ownerPath, kind, address](TQaldoCommunicator*) {
                    auto* found = workSpace
