@@ -151,11 +151,24 @@ class GuessedRun : public DemoBrowser, public ::testing::WithParamInterface<TRun
       ASSERT_FALSE(Form->Watch()->IsLost());
     }
     ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the status read was never met";
-    // The failures are told; at start the model holds that the gateway never answered.
-    if (std::string(Situation()) == "after a loss")
-      EXPECT_EQ(std::count(Shown.begin(), Shown.end(), StatusNotReadMessage), 1);
-    else
+    // The failures are told once (the start is one step, however many of its reads fail), in
+    // words that say what the node shows; at start the model holds that the gateway never
+    // answered.
+    const bool atStart = std::string(Situation()) == "at start";
+    const std::vector<int>& told = atStart ? ShownAtStart : Shown;
+    const std::vector<std::string>& texts = atStart ? ShownTextsAtStart : ShownTexts;
+    EXPECT_EQ(std::count(told.begin(), told.end(), StatusNotReadMessage), 1)
+        << ::testing::PrintToString(texts);
+    EXPECT_NE(std::find(texts.begin(), texts.end(),
+                        "The status of network Ground Floor (254) could not be read; it is shown "
+                        "as " +
+                            std::string(atStart ? "unknown: the gateway has not told it yet."
+                                                : "last known: running.")),
+              texts.end())
+        << ::testing::PrintToString(texts);
+    if (atStart) {
       EXPECT_EQ(Node->Network()->GetInterfaceState(), "unknown");
+    }
     Shown.clear();
     ShownTexts.clear();
   }

@@ -413,7 +413,7 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
        [&] {
          EXPECT_EQ(ShownTexts.back(),
                    "The status of network First Floor (253) could not be read; it is shown as last "
-                   "known.");
+                   "known: running.");
          EXPECT_EQ(upstream->GetInterfaceState(), "running");
          EXPECT_EQ(Network->GetInterfaceState(), "running");
          std::vector<std::string> captions;
@@ -518,7 +518,7 @@ TEST_F(PhysicalUnitsPanel, AStatusReadThatFailsLeavesTheNetworkRunningAndIsToldA
       EXPECT_EQ(Shown, std::vector<int>{StatusNotReadMessage});
       EXPECT_EQ(ShownTexts, std::vector<std::string>{
                                 "The status of network Ground Floor (254) could not be read; it "
-                                "is shown as last known."});
+                                "is shown as last known: running."});
       EXPECT_EQ(Details.empty() ? std::vector<std::string>{} : Details.back(),
                 (std::vector<std::string>{answer.Words}));
       // A network the model closed is opened again for the next road.

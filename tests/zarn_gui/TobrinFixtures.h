@@ -125,12 +125,17 @@ class DemoBrowser : public ::testing::Test {
     });
     BeforeTheProjectOpens();
     if (HasFatalFailure()) return;
-    Project = OpenBrowserProject(Ws.get(), "DEMO");
+    // As the program starts.
+    Project = StartBrowsing(Ws.get(), "DEMO", [this](TProject* project) {
+      if (!project) return;
+      Form = std::make_unique<TfrmTobrinMain>();
+      Form->ShowProject(project);
+    });
     ASSERT_NE(Project, nullptr);
-    Form = std::make_unique<TfrmTobrinMain>();
-    Form->ShowProject(Project);
     Node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(0)));
     ASSERT_NE(Node, nullptr);
+    ShownAtStart = Shown;
+    ShownTextsAtStart = ShownTexts;
     Shown.clear();
     ShownTexts.clear();
     Details.clear();
@@ -281,6 +286,9 @@ class DemoBrowser : public ::testing::Test {
   std::vector<std::string> ShownTexts;
   // The details of each numbered message shown, as Shown holds its number.
   std::vector<std::vector<std::string>> Details;
+  // What the program's start showed, before the test's own steps.
+  std::vector<int> ShownAtStart;
+  std::vector<std::string> ShownTextsAtStart;
   int Answer = 1;
   // Subclasses put their own answerer in its place; keshgui's comes back at the end.
   std::optional<TErrorDialogHookScope> DialogHook;

@@ -473,15 +473,19 @@ void TnmNetwork::SetProjectProgress(const std::string& text) {
 void InitialiseNetworkNodeMessages() {
   // Called inside the failed read's catch: a failure that is no answer of the gateway passes on.
   SetStatusNotReadNotice([](TZarnNetwork* network, const std::exception& failure) {
-    // Told once for each network in an installer's action: a run reads the status again for
-    // every unit, and the network stays as last known all the same.
+    // Told once for each network in an installer's action (the program's start is one): a run
+    // reads the status again for every unit, and the network stays as it was shown all the same.
     if (!NoteToldInAction(CurrentInstallerAction(), TToldInAction::StatusNotRead,
                           network->GetNetworkNumber())) {
       if (GatewayAnswerWords(failure).empty()) throw;
       return;
     }
-    if (!TellGatewayAnswer(StatusNotReadMessage, failure,
-                           {network->GetTagName(), std::to_string(network->GetNetworkNumber())}))
+    // The words say what the node shows: a network the gateway never answered about is unknown.
+    const std::string shown = network->RunUnknown() ? "unknown: the gateway has not told it yet"
+                                                    : "last known: " + network->GetInterfaceState();
+    if (!TellGatewayAnswer(
+            StatusNotReadMessage, failure,
+            {network->GetTagName(), std::to_string(network->GetNetworkNumber()), shown}))
       throw;
   });
   RegisterDialogMessageTable({
@@ -517,7 +521,7 @@ void InitialiseNetworkNodeMessages() {
       {23129, dtError, "Failed to open Network, Bridge not found", {}, {}},
       {StatusNotReadMessage,
        dtWarning,
-       "The status of network %1 (%2) could not be read; it is shown as last known.",
+       "The status of network %1 (%2) could not be read; it is shown as %3.",
        {},
        {}},
       {LanguagesNotSavedMessage,

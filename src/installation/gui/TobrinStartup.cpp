@@ -8,6 +8,9 @@
 #include <QVBoxLayout>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TfrmTobrinMain.h"
@@ -108,6 +111,16 @@ TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name
   return project;
 }
 
+TProject* StartBrowsing(TQaldoWorkSpace* workSpace, const std::string& name,
+                        const std::function<void(TProject*)>& show) {
+  TProject* project = nullptr;
+  RunAsProgramStep([&] {
+    project = OpenBrowserProject(workSpace, name);
+    show(project);
+  });
+  return project;
+}
+
 namespace {
 
 int RunTobrinProgram() {
@@ -144,16 +157,18 @@ int RunTobrinProgram() {
   if (communicator->TryConnectOrStartServer()) {
     LoadUnitCatalogFile(workSpace.get());
     dynamic_cast<TZarnInstallation*>(workSpace->Installation)->LoadProjects();
-    TProject* project = OpenBrowserProject(workSpace.get(), GetCommandLineParamValue("/project"));
     {
-      // The bus model's timers (a group's target level reaches the bus on one) tick inside the
-      // message loop.
-      TTimerPump timers(ZarnTimerWait, [] { CheckZarnTimers(); });
-      TfrmTobrinMain form;
-      form.WatchGateway(communicator);
-      form.show();
-      // One step of the program's: what showing the project meets of a lost gateway is told once.
-      if (project) RunAsProgramStep([&] { form.ShowProject(project); });
+      std::optional<TTimerPump> timers;
+      std::optional<TfrmTobrinMain> form;
+      StartBrowsing(workSpace.get(), GetCommandLineParamValue("/project"), [&](TProject* project) {
+        // The bus model's timers (a group's target level reaches the bus on one)
+        // tick inside the message loop.
+        timers.emplace(ZarnTimerWait, [] { CheckZarnTimers(); });
+        form.emplace();
+        form->WatchGateway(communicator);
+        form->show();
+        if (project) form->ShowProject(project);
+      });
       ShowInstallersTurn();
       exitCode = MessageLoop ? MessageLoop() : QApplication::exec();
     }

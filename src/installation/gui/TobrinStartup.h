@@ -26,6 +26,11 @@ std::string ChooseProject(const std::vector<std::string>& names);
 // gateway does not hold is said to the installer, who may choose another. None when there is
 // none.
 TProject* OpenBrowserProject(TQaldoWorkSpace* workSpace, const std::string& name);
+// The program's start: the project opened (OpenBrowserProject), then shown (show; given none
+// when there is none), as one step of the program's, so that what the start meets is told once
+// however many of its reads meet it (a network's status the gateway would not give).
+TProject* StartBrowsing(TQaldoWorkSpace* workSpace, const std::string& name,
+                        const std::function<void(TProject*)>& show);
 
 // The catalogue of unit types that the program folder's "UnitCatalog.xml" holds, read into
 // the installation's unit catalogue; false when the file is missing. A file that cannot be
