@@ -288,11 +288,20 @@ TEST_P(RowReads, AReadNotMadeIsNoValueAndDecidesNoWorkItDrawsIn) {
     EXPECT_TRUE(GatewayBoxes.empty()) << GatewayBoxes.front();
     return;
   }
-  // A lost link is the watch's to tell, once (the work's own steps after it meet the loss
-  // too, and a box of the work may tell it); a refusal is told in the gateway's words.
+  // A lost link is told exactly once: by the watch, or by a box of the work that tells what
+  // stood and the loss that cut it (the work's own steps after it meet the loss too); a refusal
+  // is told in the gateway's words.
   if (meets == TMeets::LinkLost) {
     EXPECT_TRUE(Watch->IsLost());
-    EXPECT_LE(std::count(GatewayBoxes.begin(), GatewayBoxes.end(), GatewayLostText("localhost")), 1);
+    const auto lossBoxes =
+        std::count(GatewayBoxes.begin(), GatewayBoxes.end(), GatewayLostText("localhost"));
+    const auto workBoxes = std::count_if(Shown.begin(), Shown.end(), [](int number) {
+      return number == SavedThenFailedMessage || number == ChangeTakenBackMessage;
+    });
+    EXPECT_EQ(lossBoxes + workBoxes, 1)
+        << ::testing::PrintToString(GatewayBoxes) << " " << ::testing::PrintToString(ShownTexts);
+    EXPECT_EQ(
+        std::count(GatewayBoxes.begin(), GatewayBoxes.end(), GatewayStillLostText("localhost")), 0);
     EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 100000), 0);
     return;
   }
