@@ -1,6 +1,7 @@
 #include "qaldo/TQaldoAgent.h"
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <map>
 #include <optional>
@@ -208,9 +209,30 @@ TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid)
   return nullptr;
 }
 
-// The failure of a write or a delete whose object the gateway answered it does not hold: the
-// object the path names, as the installer knows it, and, for a write, what lets it go from
-// the model (a delete's road lets its object go itself).
+// The highest of the object and its owners that the gateway no longer holds: another program
+// that deleted an owner deleted what stands below it. Each owner is read in turn up to the
+// first one held (what holds it is held too); a read that tells nothing, or a link lost at it,
+// ends the walk at what is known gone, so that nothing the gateway may hold leaves.
+TQaldoObject* HighestGone(TQaldoCommunicator* communicator, TQaldoObject* gone) {
+  for (auto* owner = dynamic_cast<TQaldoObject*>(gone->GetParent());
+       owner && !owner->HasPlaceholderOid();
+       owner = dynamic_cast<TQaldoObject*>(owner->GetParent())) {
+    auto read = MakeCommand<TqdcDBGetXML>(communicator);
+    read->Path = "!" + owner->GetOIDText();
+    try {
+      if (ReadFindsHeld(*read)) break;
+    } catch (const std::exception&) {
+      break;
+    }
+    gone = owner;
+  }
+  return gone;
+}
+
+// The failure of a write, an add or a delete whose object (for an add, the owner it adds to)
+// the gateway answered it does not hold: the highest object gone, as the installer knows it,
+// and what lets it go from the model. A delete's road lets its own object go itself: only an
+// owner gone with it is left to the failure.
 EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
                               const std::string& message, bool deleting) {
   TQaldoObject* own = agent.GetGatewayObject();
@@ -218,16 +240,19 @@ EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
   const std::string oid = path.rfind('!', 0) == 0 ? path.substr(1) : std::string();
   TQaldoObject* named = own->GetObjectPath() == path && own->InTheGatewaysDatabase() ? own : nullptr;
   if (!named && space && !oid.empty()) named = DatabaseObjectByOID(space, oid);
-  const std::string kind = named ? LowerCase(named->GetGatewayKind()) : "object";
-  if (deleting) return EQaldoObjectGone(message, kind, true, {});
-  // Every road that meets the answer lets the object go here, whoever tells the failure.
+  TQaldoObject* highest = named ? HighestGone(agent.GetCommunicator(), named) : nullptr;
+  const std::string kind = highest ? LowerCase(highest->GetGatewayKind()) : "object";
+  // Every road that meets the answer lets the highest object gone go here, whoever tells the
+  // failure.
   THeldModelStep leaves;
-  if (space && !oid.empty()) {
-    auto find = [space, oid]() -> TKeshObject* { return DatabaseObjectByOID(space, oid); };
+  const std::string leaving = highest ? highest->GetOIDText() : oid;
+  if ((!deleting || highest != named) && space && !leaving.empty()) {
+    auto find = [space, leaving]() -> TKeshObject* { return DatabaseObjectByOID(space, leaving); };
     leaves = PutOffHeldRepairModelStep({find, [find] {
                                           if (TKeshObject* gone = find()) gone->Free();
                                         }});
   }
+  if (deleting) return EQaldoObjectGone(message, kind, true, std::move(leaves));
   return EQaldoObjectGone("the " + kind + " was deleted on the gateway, by another program (" +
                               message + "): nothing was written to it, and it is taken out of " +
                               "the project here too",
@@ -318,8 +343,17 @@ std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string&
   command->Path = path;
   command->Item = item;
   const size_t step = BeginIdentityStep(GetCommunicator(), {path, item, {}, true});
-  if (command->Execute() != TQaldoCommand::erCompleted)
-    throw EKeshPersistenceException("Failed to Add");
+  try {
+    if (command->Execute() != TQaldoCommand::erCompleted)
+      throw EKeshPersistenceException("Failed to Add");
+  } catch (const EQaldoCommandError& e) {
+    // Added below an owner the gateway answered it does not hold: another program deleted it,
+    // and nothing was added.
+    if (path.rfind('!', 0) == 0 && path.find('/') == std::string::npos &&
+        AnsweredNotFound(command->Replies))
+      throw ObjectGoneAt(*this, path, e.Message, false);
+    throw;
+  }
   // An object without an OID could be neither found nor saved again.
   if (needsOid && command->NewOid.empty()) throw EKeshPersistenceException("Failed to Add");
   IdentityStepStood(GetCommunicator(), step, command->NewOid);

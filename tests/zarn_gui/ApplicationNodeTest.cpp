@@ -1708,6 +1708,29 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
        },
        {2044, ObjectGoneAtDeleteMessage},
        "The application had already been deleted on the gateway"},
+      // What the other program deleted is the owner: it is what leaves, and what is told.
+      {"group edit, its application gone", 0,
+       [&] {
+         if (TTreeNode* group = shedNode()) {
+           Select(group);
+           FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
+         }
+       },
+       {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
+      {"level edit, its group gone", 1,
+       [&] {
+         if (TnmLevel* level = dimManager()) level->Edit();
+       },
+       {ObjectGoneMessage}, "The group was deleted on the gateway, by another program"},
+      {"level delete, its application gone", 0,
+       [&] {
+         if (TnmLevel* level = dimManager()) level->Delete();
+       },
+       {2034, ObjectGoneAtDeleteMessage},
+       "The application had already been deleted on the gateway"},
+      {"group add, its application gone", 0,
+       [&] { TZarnApplicationGUIAgent::AddGroupTo(custom(), ""); },
+       {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
   };
   bool first = true;
   for (const TRoad& road : roads) {

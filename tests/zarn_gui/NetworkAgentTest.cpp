@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,10 +38,13 @@
 #include "installation/gui/Kel_TfrmSelectNetwork.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
+#include "installation/gui/TNodeManager.h"
 #include "installation/gui/TZarnBridgeGUIAgent.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
+#include "installation/gui/TnmNetwork.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Strings.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -1605,6 +1609,56 @@ TEST_F(NetworkAgent, CopyTagsRefusedAtAReadOrItsSaveTellsTheGatewaysWords) {
     EXPECT_THAT(Shown, ::testing::Not(::testing::Contains(23111)));
     EXPECT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr("Syntax Error: not now")));
     EXPECT_EQ(model(), gateway());
+  }
+}
+
+// After another program deleted the network, this program's edit of it saves nothing and its
+// delete stands, each told so; either way the network leaves the model, and no project save
+// follows.
+TEST_F(NetworkAgent, ANetworkAnotherProgramDeletedLeavesWhenEditedOrDeletedHere) {
+  struct TRoad {
+    const char* Name;
+    std::function<void()> Run;
+    std::vector<int> Told;
+    const char* Words;
+  };
+  const std::vector<TRoad> roads = {
+      {"edit",
+       [&] {
+         On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+           form.edtName->setText("Upstairs");
+           form.btnOK->click();
+         });
+         Node->Edit();
+       },
+       {ObjectGoneMessage}, "The network was deleted on the gateway, by another program"},
+      {"delete", [&] { Node->Delete(); }, {2054, ObjectGoneAtDeleteMessage},
+       "The network had already been deleted on the gateway"},
+  };
+  bool first = true;
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    if (!std::exchange(first, false)) {
+      TearDown();
+      SetUp();
+    }
+    Form->WatchGateway(Ws->Communicator);
+    Answer = 1;
+    TZarnNetwork* network = Node->Network();
+    const std::string oid = network->GetOIDText();
+    const int32_t number = network->GetNetworkNumber();
+    DeleteOnTheGateway(oid);
+    const size_t mark = Server->ReceivedLines().size();
+    ExpectTold(road.Run, road.Told, road.Words);
+    const std::vector<std::string> lines = Server->ReceivedLines();
+    EXPECT_EQ(std::count_if(lines.begin() + static_cast<long>(mark), lines.end(),
+                            [](const std::string& line) {
+                              return line.rfind("--", 0) != 0 &&
+                                     LowerCase(line).find("project save") != std::string::npos;
+                            }),
+              0);
+    EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
+    EXPECT_EQ(Project->Networks->FindByNumber(number), nullptr);
   }
 }
 

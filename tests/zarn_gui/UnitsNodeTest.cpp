@@ -1055,17 +1055,21 @@ TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
 // After another program deleted the database unit at 12, this program's readdress of it in the
 // database saves nothing and is told so, and its delete stands, told as done already: either way
 // the unit leaves the model and the list, which then hold the gateway's units, and no project
-// save follows.
+// save follows; its unit on the bus stays where it is.
 TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) {
   struct TRoad {
     const char* Name;
     std::function<void()> Run;
     std::vector<int> Told;
     const char* Words;
+    // The readdress asked to move the unit on the bus with it.
+    bool Coupled = false;
   };
   const std::vector<TRoad> roads = {
       {"readdress", [&] { ManagerOf(12)->Readdress(); }, {ObjectGoneMessage},
        "The unit was deleted on the gateway, by another program"},
+      {"readdress with its bus unit", [&] { ManagerOf(12)->Readdress(); }, {ObjectGoneMessage},
+       "The unit was deleted on the gateway, by another program", true},
       {"delete", [&] { ManagerOf(12)->Delete(); }, {2011, ObjectGoneAtDeleteMessage},
        "The unit had already been deleted on the gateway"},
   };
@@ -1073,8 +1077,12 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     StartRow(first);
-    SetModalAnswerer([](QDialog& dialog) {
+    SetModalAnswerer([&road](QDialog& dialog) {
       if (auto* form = dynamic_cast<TfrmGetNewAddress*>(&dialog)) {
+        if (road.Coupled) {
+          ASSERT_TRUE(form->chkEnableReaddressCoupledUnit->isEnabled());
+          form->chkEnableReaddressCoupledUnit->setChecked(true);
+        }
         form->cmbAddress->setCurrentIndex(form->cmbAddress->findText("30"));
         form->actOK->trigger();
       }
@@ -1090,6 +1098,10 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
     EXPECT_EQ(model, gateway);
     EXPECT_EQ(RowOf(12), nullptr);
     EXPECT_EQ(RowOf(30), nullptr);
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    EXPECT_NE(demo->FindLiveUnit(254, 12), nullptr);
+    EXPECT_EQ(demo->FindLiveUnit(254, 30), nullptr);
   }
 }
 

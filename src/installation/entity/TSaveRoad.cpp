@@ -182,6 +182,13 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
   } catch (const EQaldoHalfObjectTold&) {
     throw;
   } catch (const std::exception& e) {
+    // A database delete answered that another program deleted the object already: both sides
+    // let it go, so the delete stands, told as that by the road.
+    if (const auto* gone = dynamic_cast<const EQaldoObjectGone*>(&e);
+        gone && gone->Deleting && cut != &change.Running) {
+      stood();
+      throw;
+    }
     if (cut == &change.Running && !IsUnknownOutcome(e)) {
       // Refused: neither side took anything of the change.
       if (!HasStood) throw;

@@ -506,6 +506,22 @@ void TellChangeTakenBack(const EChangeTakenBack& taken) {
   ShowNumberedMessage(ChangeTakenBackMessage, {taken.Message});
 }
 
+bool SaveTellingWhetherItStands(const std::function<void()>& road) {
+  bool stands = true;
+  SaveTellingWhatStood([&] {
+    try {
+      road();
+    } catch (const EQaldoObjectGone&) {
+      stands = false;
+      throw;
+    } catch (const EChangeTakenBack&) {
+      stands = false;
+      throw;
+    }
+  });
+  return stands;
+}
+
 bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
                        const std::string& done, const std::function<void()>& objects,
                        const std::function<void()>& after) {

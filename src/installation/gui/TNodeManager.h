@@ -249,6 +249,10 @@ void TellObjectGone(const EQaldoObjectGone& gone);
 // the road is told in that box, not again by the gateway's watch. Under a run over several
 // objects every failure passes on: the run tells it at its end.
 bool SaveTellingWhatStood(const std::function<void()>& road);
+// The same, answering whether what the road saved stands on the gateway (also where a step
+// after it failed): false where nothing of it stood (the object gone, the change taken back),
+// so that nothing that follows the save acts on it.
+bool SaveTellingWhetherItStands(const std::function<void()>& road);
 // Runs a command over several objects the installer chose (each) in the project's save batch:
 // objects does each object through the run; the project's save, the run's last step, follows
 // whatever happened, then after runs. A run not whole (an object not done, a failure after

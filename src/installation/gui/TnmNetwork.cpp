@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "installation/gui/CurrentApplicationManager.h"
@@ -405,6 +406,7 @@ void TnmNetwork::DeleteNetwork() {
     // A delete the gateway did not take leaves the network and its node as they were.
     std::string failedAfter;
     bool deleted = true;
+    std::optional<EQaldoObjectGone> already;
     try {
       network->Delete();
     } catch (const EQaldoUnitSavedThenFailed& e) {
@@ -412,10 +414,14 @@ void TnmNetwork::DeleteNetwork() {
     } catch (const EChangeTakenBack& e) {
       deleted = false;
       TellChangeTakenBack(e);
+    } catch (const EQaldoObjectGone& gone) {
+      // Another program deleted it: the delete stands, with nothing of ours to save.
+      already = gone;
     }
     // Its nodes go as the held delete's do: with the network, its branch whole.
     if (deleted) network->Free();
     if (!failedAfter.empty()) ShowNetworkMessage(SavedThenFailedMessage, {failedAfter});
+    if (already) TellObjectGone(*already);
   }
   ReselectListItem(index);
 }

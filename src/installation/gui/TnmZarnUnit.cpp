@@ -685,8 +685,10 @@ void TnmZarnUnit::Readdress() {
   TBusReaddresses readdresses;
   try {
     // Taken with its project save failing after it, the new address stands.
-    SaveTellingWhatStood([&] { unit->ReaddressInDatabase(StrToInt(chosen)); });
-    if (both && coupled) readdresses.Run(coupled, StrToInt(chosen));
+    const bool stands =
+        SaveTellingWhetherItStands([&] { unit->ReaddressInDatabase(StrToInt(chosen)); });
+    // The bus unit follows only a database unit that took its new address.
+    if (stands && both && coupled) readdresses.Run(coupled, StrToInt(chosen));
     RefreshUnitsDisplay();
     UpdateListItem();
     UpdateSelectionState();
