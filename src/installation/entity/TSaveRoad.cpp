@@ -182,13 +182,10 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
   } catch (const EQaldoHalfObjectTold&) {
     throw;
   } catch (const std::exception& e) {
-    // A database delete answered that another program deleted the object already: both sides
-    // let it go, so the delete stands, told as that by the road.
-    if (const auto* gone = dynamic_cast<const EQaldoObjectGone*>(&e);
-        gone && gone->Deleting && cut != &change.Running) {
-      stood();
-      throw;
-    }
+    // A database delete answered that another program deleted the object already: once the
+    // take-back put right what the running side's delete met, the delete stands, told as that.
+    const auto* gone = dynamic_cast<const EQaldoObjectGone*>(&e);
+    const bool goneAtDelete = gone && gone->Deleting && cut != &change.Running;
     if (cut == &change.Running && !IsUnknownOutcome(e)) {
       // Refused: neither side took anything of the change.
       if (!HasStood) throw;
@@ -237,6 +234,7 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
       hold(nullptr);
     } else {
       bool takenBack = false;
+      bool wholeAfterAll = false;
       try {
         if (change.TakeBack(change.Communicator)) {
           // Both sides hold the change whole: it stood after all.
@@ -245,9 +243,10 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
           HasStood = true;
           if (Project) Project->SaveOwed = true;
           stood();
-          return;
+          wholeAfterAll = true;
+        } else {
+          takenBack = true;
         }
-        takenBack = true;
       } catch (const std::exception& back) {
         if (IsUnknownOutcome(back))
           hold(&back);
@@ -255,6 +254,8 @@ void TSaveRoad::SaveOnBothSides(const TTwoSided& change) {
           text += " The gateway refused to take the change back (" + ReasonInSentence(back.what()) +
                   "): " + change.Apart + ".";
       }
+      if (wholeAfterAll && goneAtDelete) throw;
+      if (wholeAfterAll) return;
       if (takenBack) {
         // The gateway holds what it held before the change.
         if (Project) Project->SaveOwed = owedBefore;
