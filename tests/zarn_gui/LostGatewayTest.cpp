@@ -41,6 +41,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -54,6 +55,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TobrinPreferences.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TddApplication.h"
 #include "installation/gui/Kel_TddGroup.h"
@@ -82,6 +84,7 @@
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Picture.h"
+#include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
@@ -2381,6 +2384,8 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
     // The window is a question's: what the main window put off waits until it has gone.
     bool InQuestion;
     std::vector<TStep> Steps;
+    // What the opener's work after the window tries and tells, its questions answered Yes.
+    std::optional<TStep> Then = std::nullopt;
   };
   const auto inTheMainWindow = [](const std::function<void()>& steps) { steps(); };
   TfrmUnitsTransfer* transfer = nullptr;
@@ -2732,6 +2737,58 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
                    false,
                    {{loseAndTell, 0, {lost}},
                     {[&] { clickOn(livePhone->btnOk); }, 1, {stillLost}, {20037, 20037}}}});
+  // The bus panel's Unravel with the older check reads the bus before its form opens: the
+  // action has met the gateway. Its run meets the loss and tells it; the gateway comes back, and
+  // the Yes to the opener's question to scan, given once the installer was told, is his new
+  // request: it tries the gateway and finds it. Last: the unit it adds stays on the bus.
+  const auto inTheBusPanelsUnravel = [&](const std::function<void()>& steps) {
+    AddLiveUnit(14, "77.7");
+    TnmUnits* unitsNode = UnitsNodeOfNetwork();
+    ASSERT_NE(unitsNode, nullptr);
+    tree->setCurrentItem(unitsNode->TreeNode);
+    panel = unitsNode->Display();
+    ASSERT_NE(panel, nullptr);
+    TBooleanPreference* legacy = TobrinPreferences().LegacyDuplicateUnitsDetection;
+    TScopeEnd checkBack([legacy, was = legacy->Value] { legacy->Value = was; });
+    legacy->Value = true;
+    panel->RefreshUnitList();
+    UntilPutOffCallsAreDue();
+    panel->Display()->lsvUnits->setCurrentItem(panel->Display()->lsvUnits->topLevelItem(0));
+    UntilPutOffCallsAreDue();
+    ASSERT_TRUE(panel->Display()->btnUnravel->isEnabled());
+    TErrorDialogHook answers = SetErrorDialogHook({});
+    SetErrorDialogHook(answers);
+    DialogHook.reset();
+    TScopeEnd answersBack([&] { DialogHook.emplace(answers); });
+    bool opened = false;
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+        Boxes.push_back(box->text().toStdString());
+      else if (auto* form = dynamic_cast<TfrmUnravel*>(&dialog); form && !opened) {
+        opened = true;
+        unravel = form;
+        steps();
+      } else if (auto* question = dynamic_cast<TfrmError*>(&dialog)) {
+        Shown.push_back(question->windowTitle().section(" - ", -1).toInt());
+        clickOn(question->btn1);
+      }
+    });
+    QTest::mouseClick(panel->Display()->tbMain->widgetForAction(panel->Display()->btnUnravel),
+                      Qt::LeftButton);
+    EXPECT_TRUE(opened);
+  };
+  roads.push_back({"a Yes to scan after an unravel form whose run met the loss, the gateway back",
+                   inTheBusPanelsUnravel,
+                   true,
+                   {{loseAndTell, 0, {}},
+                    {[&] { clickOn(unravel->btnUnravel); }, 1, {lost}},
+                    {[&] {
+                       Server->Sim().State().Faults.Clear();
+                       clickOn(unravel->btnClose);
+                     },
+                     0,
+                     {}}},
+                   TStep{nullptr, 1, {}, {4033}}});
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
     Server->Sim().State().Faults.Clear();
@@ -2740,10 +2797,10 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
     UntilPutOffCallsAreDue();
     Boxes.clear();
     Shown.clear();
+    uint64_t offset = 0;
     road.Within([&] {
       for (size_t step = 0; step < road.Steps.size(); ++step) {
         SCOPED_TRACE("step " + std::to_string(step));
-        uint64_t offset = 0;
         Server->ReceivedLines(offset);
         Boxes.clear();
         Shown.clear();
@@ -2753,7 +2810,16 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
         EXPECT_EQ(Boxes, road.Steps[step].Told);
         EXPECT_EQ(Shown, road.Steps[step].Numbered);
       }
+      Boxes.clear();
+      Shown.clear();
     });
+    if (road.Then) {
+      SCOPED_TRACE("after the window");
+      UntilPutOffCallsAreDue();
+      EXPECT_EQ(TriesAmong(Server->ReceivedLines(offset)), road.Then->Tries);
+      EXPECT_EQ(Boxes, road.Then->Told);
+      EXPECT_EQ(Shown, road.Then->Numbered);
+    }
     SetModalAnswerer([this](QDialog& dialog) {
       if (auto* box = qobject_cast<QMessageBox*>(&dialog))
         Boxes.push_back(box->text().toStdString());

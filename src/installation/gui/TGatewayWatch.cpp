@@ -148,7 +148,9 @@ void TGatewayWatch::BeforeCommand(TQaldoCommunicator* communicator) {
   std::erase_if(MetActions, [&](uint64_t met) {
     return std::find(underWay.begin(), underWay.end(), met) == underWay.end();
   });
-  if (std::find(MetActions.begin(), MetActions.end(), action) != MetActions.end()) return;
+  if (std::find(MetActions.begin(), MetActions.end(), action) != MetActions.end() &&
+      !(Lost && AsksAnew(action)))
+    return;
   if (!Lost) {
     if (Communicator->IsConnected()) MetActions.push_back(action);
     return;
@@ -156,12 +158,18 @@ void TGatewayWatch::BeforeCommand(TQaldoCommunicator* communicator) {
   if (TakeTry() && Reconnect(true)) MetActions.push_back(action);
 }
 
+bool TGatewayWatch::InAcceptedChain(uint64_t action) const {
+  return std::find(AcceptedChain.begin(), AcceptedChain.end(), action) != AcceptedChain.end();
+}
+
+bool TGatewayWatch::AsksAnew(uint64_t action) const {
+  return AcceptedAfterTold && InAcceptedChain(action);
+}
+
 bool TGatewayWatch::TakeTry() {
   const bool ownTry = TakeActionsTry();
   const std::vector<uint64_t> underWay = ActionsUnderWay();
-  const bool accepted =
-      !underWay.empty() &&
-      std::find(AcceptedChain.begin(), AcceptedChain.end(), underWay.back()) != AcceptedChain.end();
+  const bool accepted = !underWay.empty() && InAcceptedChain(underWay.back());
   return accepted ? !std::exchange(AcceptedTryMade, true) : ownTry;
 }
 
@@ -169,6 +177,7 @@ void TGatewayWatch::BeforeAcceptedWork() {
   if (!Lost || Reconnecting || Communicator->IsConnected() || !TakeActionsTry()) return;
   AcceptedChain = ActionsUnderWay();
   AcceptedTryMade = false;
+  AcceptedAfterTold = Told;
 }
 
 void TGatewayWatch::RunHeldRepairsAgain() {

@@ -81,6 +81,11 @@ class TGatewayWatch : public QObject {
   void ConnectedChanged();
   // The loss heard of through a failure before the communicator's own word of it.
   void MarkLost();
+  bool InAcceptedChain(uint64_t action) const;
+  // An answer the installer gave once he had been told of the loss is a new request of his: the
+  // chain it sends on makes its one try, even where its action met the gateway before the loss.
+  // An answer given before he was told goes on with the action that met it, and tries nothing.
+  bool AsksAnew(uint64_t action) const;
 
   TQaldoCommunicator* Communicator;
   TKeshElementStateSubscriber* Subscriber = nullptr;
@@ -91,10 +96,12 @@ class TGatewayWatch : public QObject {
   // The actions under way that have met the gateway: a loss met after that is their cut, told
   // as the loss, not a gateway they find lost.
   std::vector<uint64_t> MetActions;
-  // The chain of actions an accepting press sent on while the gateway was lost, and whether the
-  // try it lent them has been made.
+  // The chain of actions an accepting press sent on while the gateway was lost, whether the
+  // try it lent them has been made, and whether the press came after the installer was told of
+  // the loss.
   std::vector<uint64_t> AcceptedChain;
   bool AcceptedTryMade = false;
+  bool AcceptedAfterTold = false;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
   // Model steps that wait for a dialog to close.
