@@ -406,7 +406,7 @@ std::vector<TDialogMessage> DialogMessages() {
       {20016, dtError, "The group address %1 is not available.  ", {}, {}},
       {20017,
        dtError,
-       "Network cannot be edited, as units of this project are still being edited.",
+       "Network cannot be edited, as units on this network are still being edited.",
        {},
        {}},
       {20018,

@@ -1,6 +1,8 @@
 // The physical-units panel in the units node of the demonstration project's running network
 // 254, against the simulator: the panel and its rows, the coupling with the database list,
 // the scan with its duplicate check and cancel, and the companions of the scan.
+#include <gmock/gmock.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -1171,6 +1173,8 @@ struct TFreeingRoad {
   int Refusal;
   // A command the road sends once it runs.
   const char* Sent;
+  // What the refusal tells, where the road says it in words of its own.
+  const char* Words = nullptr;
 };
 
 class FoundUnitsFreed : public PhysicalUnitsPanel,
@@ -1246,6 +1250,9 @@ TEST_P(FoundUnitsFreed, AreRefusedWhileADialogEditsAFoundUnitAndRunOnceItCloses)
   const bool standing = Network->PhysicalUnits->IndexOf(edited) >= 0;
   manager->OpenDirectors.clear();
   EXPECT_EQ(Shown, std::vector<int>{road.Refusal});
+  if (road.Words) {
+    EXPECT_THAT(ShownTexts, ::testing::ElementsAre(::testing::HasSubstr(road.Words)));
+  }
   // The edited unit is on network 254, not on the network edited.
   if (road.Run == &FoundUnitsFreed::EditAnotherNetwork) {
     ASSERT_FALSE(ShownTexts.empty());
@@ -1276,9 +1283,11 @@ INSTANTIATE_TEST_SUITE_P(
                      23214, "set"},
         TFreeingRoad{"CloseNetwork", &FoundUnitsFreed::CloseNetwork, 23114, "net close"},
         TFreeingRoad{"DeleteNetwork", &FoundUnitsFreed::DeleteNetwork, 20023, "net close"},
-        TFreeingRoad{"EditNetwork", &FoundUnitsFreed::EditNetwork, 20017, "project stop"},
-        TFreeingRoad{"EditAnotherNetwork", &FoundUnitsFreed::EditAnotherNetwork, 20017,
-                     "project stop"}),
+        TFreeingRoad{"EditNetwork", &FoundUnitsFreed::EditNetwork, 20017, "project stop",
+                     "Network cannot be edited, as units on this network are still being "
+                     "edited."},
+        TFreeingRoad{"EditAnotherNetwork", &FoundUnitsFreed::EditAnotherNetwork, 20005,
+                     "project stop", "Units are still being edited.  Cannot edit the network."}),
     [](const ::testing::TestParamInfo<TFreeingRoad>& info) {
       return std::string(info.param.Name);
     });

@@ -217,6 +217,9 @@ bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly) {
 
 namespace {
 
+// "Units are still being edited.  Cannot %1.  "
+constexpr int UnitsStillEditedMessage = 20005;
+
 bool UnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed) {
   if (UnitOfNetworkBeingEdited(network, disturbed == TUnitsDisturbed::Found)) return true;
   TProject* project =
@@ -231,7 +234,12 @@ bool UnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed) {
 
 bool RefusedWhileUnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed, int message) {
   if (!UnitsEdited(network, disturbed)) return false;
-  ShowNumberedMessage(message);
+  // The road's own message speaks of this network's units: where only another network's units
+  // hold the edit, the installer is told that units are edited, and what cannot be done.
+  if (disturbed == TUnitsDisturbed::ProjectFound && !UnitOfNetworkBeingEdited(network, false))
+    ShowNumberedMessage(UnitsStillEditedMessage, {"edit the network"});
+  else
+    ShowNumberedMessage(message);
   return true;
 }
 
