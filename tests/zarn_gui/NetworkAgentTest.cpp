@@ -1000,8 +1000,7 @@ TEST_F(NetworkAgent, AHalfLogInValueIsToldOnceByTheAddThatLeavesIt) {
     ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
-    // The value's own write, after the mark its add writes there first.
-    Server->Fault("error \"446 Bad attribute\" for \"" + road.FirstValue() + "\" skip 1 times 1");
+    Server->Fault(qtest::Answer(road.FirstValue(), "446 Bad attribute"));
     Server->Fault(qtest::Answer("dbdelete", "408 Operation failed: Busy"));
     Shown.clear();
     try {
