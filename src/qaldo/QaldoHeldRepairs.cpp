@@ -1,14 +1,12 @@
 #include "qaldo/QaldoHeldRepairs.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <pugixml.hpp>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,15 +111,6 @@ std::optional<std::string> ValueAt(pugi::xml_node node, const std::string& path)
 
 bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
   if (Trim(node.child_value("OID")) != object.Oid) return false;
-  // The add's own token: what else the half object holds depends on where the add stopped.
-  if (!object.MarkPath.empty()) {
-    if (ValueAt(node, object.MarkPath) == object.Mark) return true;
-    if (!object.MarkUnanswered) return false;
-    // Nothing written to it at all: only the DBAdd of an add cut at its mark leaves that.
-    for (pugi::xml_node child : node.children())
-      if (child.type() == pugi::node_element && std::string(child.name()) != "OID") return false;
-    return !node.first_attribute();
-  }
   if (!object.AnyAddress) {
     pugi::xml_node address = node.child("Address");
     const auto& addresses = object.Addresses;
@@ -188,10 +177,6 @@ void TellRepairFailed(const THeldRepair& repair, const std::string& why) {
   else
     TellHeld(RepairFailedMessage, RepairFailedText, {repair.Told, ReasonInSentence(why) + "."});
 }
-
-const char* const UnmarkedText =
-    "The gateway holds an object under its number, but not the mark this program's add wrote "
-    "into it: it may be another program's, made after the gateway started again.";
 
 bool GatewayAnswersPing(TQaldoCommunicator* communicator) {
   try {
@@ -313,12 +298,7 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       return;
     }
     try {
-      if (repairs[i].DoneWhenGone && found != THeldObjectFinding::HoldsNone &&
-          (found == THeldObjectFinding::HoldsOtherwise || repairs[i].Object.MarkPath.empty())) {
-        // Nothing proves the object this program's: what an add wrote but its mark, another
-        // program's add may write as well.
-        TellRepairFailed(repairs[i], UnmarkedText);
-      } else if (found == THeldObjectFinding::Holds) {
+      if (found == THeldObjectFinding::Holds) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
       } else if (found == THeldObjectFinding::HoldsNone && repairs[i].DoneWhenGone) {
@@ -500,25 +480,6 @@ bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& o
   }
   HoldDeleteOnceFound(communicator, object, savedProject, told);
   return true;
-}
-
-void MarkHalfObject(TQaldoCommunicator* communicator, THeldObject& object,
-                    const std::string& path) {
-  static std::mt19937_64 draw{std::random_device{}() ^
-                              static_cast<uint64_t>(
-                                  std::chrono::steady_clock::now().time_since_epoch().count())};
-  static const char* const digits = "0123456789ABCDEF";
-  std::string token = "~half:";
-  for (uint64_t bits = draw(), k = 0; k < 16; ++k, bits >>= 4) token += digits[bits & 15];
-  object.MarkPath = path;
-  object.Mark = token;
-  object.MarkUnanswered = true;
-  TOwned<TqdcDBSet> write(New<TqdcDBSet>(communicator));
-  write->Path = "!" + object.Oid + "/" + path;
-  write->Value = token;
-  const bool completed = write->Execute() == TQaldoCommand::erCompleted;
-  object.MarkUnanswered = false;
-  if (!completed) throw EQaldoCommandError("Failed to set Value");
 }
 
 bool IsConnectionLoss(const std::exception& failure) {

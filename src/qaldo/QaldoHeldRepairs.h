@@ -46,24 +46,7 @@ struct THeldObject {
   // or the blanks around it; a missing value reads as empty. A take-back deletes only what it
   // made: another program's object given the same OID meanwhile is spared.
   std::vector<std::pair<std::string, std::vector<std::string>>> Holds;
-  // The mark this program's add wrote into the object first (MarkHalfObject), at the path
-  // below it, and which the add overwrites as it ends: no finished object of any program holds
-  // it. Where an add names one, it alone makes the object this program's half one, whatever
-  // else the object holds; a take-back held over a lost link deletes nothing without it.
-  std::string MarkPath;
-  std::string Mark;
-  // The mark's write went unanswered (the connection cut at it): the object may hold nothing
-  // at all yet, which no finished object of any road does.
-  bool MarkUnanswered = false;
 };
-
-// Marks the object the add just made as this add's (a token no other add writes) at the path
-// below it: the held object requires the mark before it is written, so that a write the
-// connection cut leaves the take-back requiring what may not stand. The add's own write of the
-// path at its end overwrites it. A refusal raises "Failed to set Value"; a lost connection or
-// a silence passes.
-void MarkHalfObject(TQaldoCommunicator* communicator, THeldObject& object,
-                    const std::string& path);
 
 // The object as a repair held for it names it: its OID, kind, parent's path and address as
 // the model holds them.
@@ -104,9 +87,6 @@ void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& told, THeldRepairStep read);
 // Takes the object off the gateway by its OID once the connection stands again; one the
 // gateway no longer holds at all is gone as wanted, one it holds otherwise is spared and told.
-// The gateway may have started again meanwhile and given the OID to another program's object
-// alike in all it holds: only an object that holds the add's mark is deleted, one without a
-// mark named is spared and told.
 void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
                          const std::string& savedProject, const std::string& told);
 // Takes the object off the gateway by its OID: at once, or, where the connection is gone, once

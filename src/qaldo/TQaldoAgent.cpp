@@ -4,14 +4,11 @@
 #include <exception>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kel_common/Kel_Strings.h"
-#include "keshxml/Kel_TKeshAttribute.h"
-#include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshObjectList.h"
 #include "keshxml/Kel_TManagedKeshObject.h"
@@ -78,56 +75,6 @@ class TIdentityLog {
   std::vector<TIdentityStep>* Outer = nullptr;
 };
 
-// The value an add under way marked its object with, on each communicator, innermost last:
-// the identity's own write of it waits for the add's end, so that the mark stands on the object
-// for as long as the object is half made.
-struct TMarkedValue {
-  std::string ObjectPath;
-  std::string Name;
-  std::optional<std::string> Written;
-};
-
-std::map<TQaldoCommunicator*, std::vector<TMarkedValue*>>& MarkedValues() {
-  static std::map<TQaldoCommunicator*, std::vector<TMarkedValue*>> marked;
-  return marked;
-}
-
-// The marked value of an add for as long as it lives, however the add ends.
-class TMarkedValueHold {
- public:
-  TMarkedValueHold(TQaldoCommunicator* communicator, TMarkedValue& value)
-      : Communicator(communicator), Value(&value) {
-    MarkedValues()[communicator].push_back(Value);
-  }
-  ~TMarkedValueHold() { Release(); }
-  TMarkedValueHold(const TMarkedValueHold&) = delete;
-  TMarkedValueHold& operator=(const TMarkedValueHold&) = delete;
-  // The identity's writes go to the gateway again.
-  void Release() {
-    auto found = MarkedValues().find(Communicator);
-    if (found == MarkedValues().end()) return;
-    std::erase(found->second, Value);
-    if (found->second.empty()) MarkedValues().erase(found);
-  }
-
- private:
-  TQaldoCommunicator* Communicator;
-  TMarkedValue* Value;
-};
-
-// A write of a value an add under way marked: kept for the add's end (true).
-bool KeptForTheAddsEnd(TQaldoCommunicator* communicator, const std::string& path,
-                       const std::string& name, const std::string& value) {
-  auto found = MarkedValues().find(communicator);
-  if (found == MarkedValues().end()) return false;
-  for (TMarkedValue* marked : found->second)
-    if (marked->ObjectPath == path && marked->Name == name) {
-      marked->Written = value;
-      return true;
-    }
-  return false;
-}
-
 constexpr size_t NoIdentityStep = static_cast<size_t>(-1);
 
 // The step, logged where an add writes its identity on the communicator: its index there.
@@ -163,7 +110,7 @@ void HoldValue(THeldObject& object, const std::string& name, const std::string& 
 // that never stood, which the half object lacks.
 THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
                            const std::string& parent, const std::vector<TIdentityStep>& steps) {
-  THeldObject half{oid, kind, parent, {}, false, {}, {}, {}, {}, {}, false};
+  THeldObject half{oid, kind, parent, {}, false, {}, {}, {}};
   // The path of each object the add made, and where it stands below the half object.
   std::map<std::string, std::string> below{{"!" + oid, ""}};
   for (const TIdentityStep& step : steps) {
@@ -294,7 +241,6 @@ void TQaldoAgent::WriteServerValue(const std::string& name, const std::string& v
 
 bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
                              const std::string& value) {
-  if (KeptForTheAddsEnd(GetCommunicator(), path, name, value)) return true;
   auto command = MakeCommand<TqdcDBSet>(GetCommunicator());
   command->Path = path + "/" + name;
   command->Value = value;
@@ -387,17 +333,8 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   // now.
   TIdentityLog log(communicator);
   // A delete held over a lost connection may meet a gateway restarted from its saved project,
-  // which gives the OID again to whatever is added next, maybe to another program's object
-  // alike in all it holds: only an object that holds this add's mark is taken.
-  THeldObject marked{oid, item, path, {}, true, {}, {}, {}, {}, {}, false};
-  TMarkedValue markedValue{"!" + oid, HalfMarkPath(), std::nullopt};
-  auto half = [&] {
-    THeldObject left = HalfObjectLeft(oid, item, path, log.Steps);
-    left.MarkPath = marked.MarkPath;
-    left.Mark = marked.Mark;
-    left.MarkUnanswered = marked.MarkUnanswered;
-    return left;
-  };
+  // which gives the OID again to whatever is added next: only the half object is taken.
+  auto half = [&] { return HalfObjectLeft(oid, item, path, log.Steps); };
   const std::string told = "the " + LowerCase(item) + (name.empty() ? "" : " \"" + name + "\"") +
                            " left half added (gateway object !" + oid + ") taken off the gateway";
   // What the delete meets is not the caller's failure: the refusal is. A half object the
@@ -421,14 +358,7 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
                                   dynamic_cast<const EQaldoAddressInUse*>(&refusal) != nullptr);
   };
   try {
-    MarkHalfObject(communicator, marked, markedValue.Name);
-    TMarkedValueHold hold(communicator, markedValue);
     identity();
-    hold.Release();
-    // The add's last write: the mark goes, the object stands whole.
-    TKelAttribute* own = object->Attributes()->FindAttribute(markedValue.Name);
-    DbSetValue("!" + oid, markedValue.Name,
-               markedValue.Written.value_or(own ? own->GetAsString() : std::string()));
   } catch (const EQaldoHalfObjectStays& e) {
     // What the identity adds is part of the object, beneath it: taken back with ours, the
     // half the identity left goes too. What stays is ours, if anything (takeBack names it).

@@ -74,9 +74,6 @@ class TQaldoAgent : public TKeshAgent {
   // The empty text when the server has no such parameter, object or network.
   std::string GetParameterIfPresent(const std::string& parameter);
 
-  // The value an add marks its half object in (AddToServerWith): one the object holds as free
-  // text, which the add's identity writes or the add writes at its end from the model.
-  virtual std::string HalfMarkPath() { return "TagName"; }
   // Before a write: entity values into the agent's gateway attributes.
   virtual void CopyEntityToGatewayAttributes() {}
   // After a read: the gateway attributes back into the entity.

@@ -231,7 +231,7 @@ void ReadBackChange(TQaldoObject* object,
 }  // namespace
 
 THeldObject HeldObjectOf(TQaldoObject* object) {
-  THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}, {}, {}, {}, false};
+  THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}, {}};
   if (auto* parent = dynamic_cast<TQaldoObject*>(object->GetParent()))
     held.Parent = parent->GetObjectPath();
   try {

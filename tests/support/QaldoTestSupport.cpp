@@ -81,12 +81,7 @@ std::vector<std::string> TSimServer::ReceivedLines(uint64_t& offset) const {
     offset += l.size() + 1;
     size_t c = l.find(" [c");
     size_t close = c == std::string::npos ? c : l.find("] ", c);
-    if (close == std::string::npos) continue;
-    std::string line = l.substr(close + 2);
-    // An add's mark is a token of its own each time: named as the mark alone.
-    if (const size_t mark = line.find(HalfMark); mark != std::string::npos)
-      line.erase(mark + HalfMark.size(), line.find(' ', mark) - (mark + HalfMark.size()));
-    lines.push_back(std::move(line));
+    if (close != std::string::npos) lines.push_back(l.substr(close + 2));
   }
   return lines;
 }

@@ -11,7 +11,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -43,8 +42,6 @@ class TSimServer {
   void Restart();
   // "sim fault" rules: delay, silence, disconnect, malformed, error.
   void Fault(const std::string& faultText);
-  // How the lines name the mark an add writes into its object first, whatever its token.
-  static constexpr std::string_view HalfMark = "~half:";
   // Every line the server received, in order, without time stamps.
   std::vector<std::string> ReceivedLines() const;
   // The lines received after the log's byte offset given, which then stands after them: a test

@@ -203,7 +203,6 @@ TEST_F(ModelAgentTest, ANewGroupIsAddedToTheProjectDatabaseAndTheProjectSaved) {
   // Read first: another program may have made it.
   EXPECT_EQ(Sent(),
             (std::vector<std::string>{"project use HOME", "dbgetxml !30/8", "DBAdd !30 Group",
-                                      "dbset !" + oid + "/TagName ~half:",
                                       "dbset !" + oid + "/Address 8",
                                       "dbset !" + oid + "/TagName Group 8", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/TagName"), "Group 8");
@@ -368,7 +367,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
   const std::vector<TRepair> repairs = {
       {"the take-back of an application cut at its address",
        [&](TProject* home) {
-         Server->Fault("disconnect for dbset skip 1 times 1");
+         Server->Fault("disconnect for dbset times 1");
          EXPECT_ANY_THROW(home->Networks->FindByNumber(254)->GetApplication(136));
          return firstOid(Sent(), "dbset !");
        },
@@ -551,7 +550,7 @@ TEST_F(ModelAgentTest, AtCloseOnlyWhatMayStandHalfDoneOnAGatewayIsTold) {
     ws->Communicator->Port = Server->Port();
     return ws;
   };
-  const THeldObject group{"1077", "Group", "!1002", {"9"}, false, {}, {}, {}, {}, {}, false};
+  const THeldObject group{"1077", "Group", "!1002", {"9"}, false, {}, {}, {}};
   for (const TClose& row : cases) {
     SCOPED_TRACE(row.Name);
     std::vector<std::string> shown;
@@ -627,10 +626,9 @@ TEST_F(ModelAgentTest, ApplicationsAndLevelsAreAddedUnderTheirOwners) {
   home->EndSaveBatch();
   EXPECT_EQ(Sent(),
             (std::vector<std::string>{
-                "dbgetxml !20/136", "DBAdd !20 Application", "dbset !" + app + "/TagName ~half:",
-                "dbset !" + app + "/Address 136", "dbset !" + app + "/Description ",
-                "dbset !" + app + "/TagName Heating", "DBAdd !40 Level",
-                "dbset !" + level + "/TagName ~half:", "dbset !" + level + "/Address 200",
+                "dbgetxml !20/136", "DBAdd !20 Application", "dbset !" + app + "/Address 136",
+                "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Heating",
+                "DBAdd !40 Level", "dbset !" + level + "/Address 200",
                 "DBAdd !" + level + " TagsLbx", "dbset !" + level + "/Value 200",
                 "dbset !" + level + "/TagName Level 200", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + level + "/Value"), "200");
@@ -691,8 +689,7 @@ TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
   main->Applications->Find(202)->SaveWith({"SaveLbxLanguageToApplication"});
   EXPECT_EQ(Sent(),
             (std::vector<std::string>{
-                "dbgetxml !20/203", "DBAdd !20 Application", "dbset !" + app + "/TagName ~half:",
-                "dbset !" + app + "/Address 203",
+                "dbgetxml !20/203", "DBAdd !20 Application", "dbset !" + app + "/Address 203",
                 "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Enable Control",
                 "project save HOME", "LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
                 "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));
@@ -710,8 +707,7 @@ TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
   EXPECT_EQ(sent, (std::vector<std::string>{
                       "DBAdd !20 Interface", "dbset !" + oid + "/InterfaceType modem",
                       "dbset !" + oid + "/InterfaceAddress COM3", "DBAdd !" + oid + " Property",
-                      "dbset !" + number + "/Value ~half:", "dbset !" + number + "/Name number",
-                      "dbset !" + number + "/Value 5551234"}));
+                      "dbset !" + number + "/Name number", "dbset !" + number + "/Value 5551234"}));
   // Another type saves no properties.
   link->SetInterfaceType(nitSocket);
   link->Save();

@@ -1003,8 +1003,7 @@ TEST_F(UnitAgentTest, ACloneTakesTheFirstFreeAddressAndAShortenedName) {
   ASSERT_TRUE(dimmer->CloneUnit());
   const std::string oid = dimmer->CloneOid;
   EXPECT_EQ(dimmer->CloneAddress, 2);
-  EXPECT_EQ(Sent(), (Lines{"dbcopy !50 //HOME/254", "dbset !" + oid + "/SerialNumber ~half:",
-                           "dbset !" + oid + "/TagName Copy of DIMMER",
+  EXPECT_EQ(Sent(), (Lines{"dbcopy !50 //HOME/254", "dbset !" + oid + "/TagName Copy of DIMMER",
                            "dbset !" + oid + "/Address 2", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/UnitType"), "DIM4");
 
@@ -1022,10 +1021,10 @@ TEST_F(UnitAgentTest, ACloneTakesTheFirstFreeAddressAndAShortenedName) {
   EXPECT_EQ(dimmer->CloneAddress, 255);
   EXPECT_TRUE(dimmer->CloneOid.empty());
   const Lines refused = Sent();
-  ASSERT_EQ(refused.size(), 6u);
+  ASSERT_EQ(refused.size(), 5u);
   const std::string copy = refused[1].substr(7, refused[1].find('/') - 7);
   EXPECT_EQ(refused,
-            (Lines{"dbcopy !50 //HOME/254", "dbset !" + copy + "/SerialNumber ~half:",
+            (Lines{"dbcopy !50 //HOME/254",
                    "dbset !" + copy + "/TagName " + "Copy of THE DIMMER IN THE DIN~01",
                    "dbset !" + copy + "/Address 3", "DBDelete !" + copy, "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + copy + "/UnitType"), "");

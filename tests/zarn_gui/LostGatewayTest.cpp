@@ -100,7 +100,6 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
-#include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -1813,9 +1812,6 @@ struct TLeftAtClose {
   const char* Words;
   // Only a read-back of the model is held.
   bool ReadBack = false;
-  // The unit copied, or the unit another program transfers, holds no serial number (planned
-  // in the database).
-  bool WithoutSerial = false;
 };
 
 class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeftAtClose> {
@@ -1891,57 +1887,7 @@ class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeft
     } else if (road == "delete network") {
       arm();
       RunGatewayAction([&] { Node->Delete(); });
-    } else if (road == "application") {
-      arm();
-      RunGatewayAction([&] { network->Applications->GetApplication(48, true); });
-    } else if (road == "make network") {
-      arm();
-      RunGatewayAction([&] {
-        TZarnNetwork* made = Project->Networks->CreateNetwork(0);
-        made->SetNetworkNumber(12);
-        made->TagName->SetAsString("Annex");
-        SaveNewOrTakeOut(made, {"CreateNetwork"});
-      });
-    } else if (road == "set on") {
-      // A group the gateway does not hold yet, switched on: added with its address alone.
-      const int32_t number = lighting->Groups->FirstFreeNumber();
-      arm();
-      RunGatewayAction([&] {
-        TZarnGroup* group = lighting->Groups->CreateGroup();
-        group->SetAddress(number);
-        group->GetTargetLevel()->Value->SetValue(255);
-        SaveNewOrTakeOut(group, {"GroupTargetLevelSave"});
-      });
     }
-  }
-  // A unit planned in the database in place of KITCHEN DIMMER, the unit the copy road copies:
-  // no serial number, in the model and on the gateway.
-  void PlanTheCopiedUnit() {
-    TZarnUnit* source = Node->Network()->Units->FindByAddress(12);
-    source->SerialNumber->SetAsString("");
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    Server->Sim().State().Db.FindOid(source->GetOIDText())->SetValue("SerialNumber", "");
-  }
-  // What the road made last: the gateway's newest object.
-  std::string NewestObject() {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
-    std::string oid;
-    for (long n = 1000; n < 3000; ++n)
-      if (db.FindOid(std::to_string(n))) oid = std::to_string(n);
-    return oid;
-  }
-  // The values on the gateway that an add's mark stands in.
-  std::vector<std::string> MarksStanding() {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    std::vector<std::string> marks;
-    const std::function<void(const sim::DbObject&)> walk = [&](const sim::DbObject& object) {
-      for (const auto& [name, value] : object.Values)
-        if (value.rfind(qtest::TSimServer::HalfMark, 0) == 0) marks.push_back("!" + object.Oid + "/" + name);
-      for (const auto& child : object.Children) walk(*child);
-    };
-    walk(*Server->Sim().State().Db.FindProject("DEMO")->ProjectObject());
-    return marks;
   }
 };
 
@@ -1983,7 +1929,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TLeftAtClose{"CopyCutAtTheClonesName",
                      "copy",
-                     {"disconnect for \"dbset\" skip 1 times 1"},
+                     {"disconnect for \"dbset\" times 1"},
                      "the copy of unit \"KITCHEN DIMMER\""},
         TLeftAtClose{"CopyCutAtTheCopysSave",
                      "copy",
@@ -2000,7 +1946,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "at address 21"},
         TLeftAtClose{"AddCutAtItsNumber",
                      "add",
-                     {"disconnect for dbset skip 1 times 1"},
+                     {"disconnect for dbset times 1"},
                      "the group"},
         ReadBackOfARename, ReadBackOfTheirs,
         TLeftAtClose{"NetworkDeleteCutAtTheDatabase",
@@ -2018,10 +1964,14 @@ TEST_P(SparedWhereTheOidIsAnothers, AndToldAsNotPutRight) {
   const TLeftAtClose& row = GetParam();
   DriveToTheLoss();
   if (HasFatalFailure()) return;
-  const std::string oid = NewestObject();
+  std::string oid;
   {
     std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::DbObject* theirs = Server->Sim().State().Db.FindOid(oid);
+    sim::Database& db = Server->Sim().State().Db;
+    // What the road made last is the gateway's newest object.
+    for (long n = 1000; n < 3000; ++n)
+      if (db.FindOid(std::to_string(n))) oid = std::to_string(n);
+    sim::DbObject* theirs = db.FindOid(oid);
     theirs->SetValue("TagName", "THEIR UNIT");
     theirs->SetValue("SerialNumber", "9.9");
   }
@@ -2042,11 +1992,11 @@ INSTANTIATE_TEST_SUITE_P(
     Each, SparedWhereTheOidIsAnothers,
     ::testing::Values(TLeftAtClose{"CopyCutAtTheClonesName",
                                    "copy",
-                                   {"disconnect for \"dbset\" skip 1 times 1"},
+                                   {"disconnect for \"dbset\" times 1"},
                                    "the copy of unit \"KITCHEN DIMMER\""},
                       TLeftAtClose{"CopyCutAtTheClonesAddress",
                                    "copy",
-                                   {"disconnect for \"dbset\" skip 2 times 1"},
+                                   {"disconnect for \"dbset\" skip 1 times 1"},
                                    "the copy of unit \"KITCHEN DIMMER\""},
                       TLeftAtClose{"CopyCutAtTheCopysSave",
                                    "copy",
@@ -2056,251 +2006,6 @@ INSTANTIATE_TEST_SUITE_P(
                                    "transfer",
                                    {"disconnect for \"pp save\" times 1"},
                                    "at address 21"}),
-    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
-
-// The link alone dropped, the gateway kept running: what the road left half made is this
-// program's own, whatever else it holds or lacks (a planned unit's copy holds no serial
-// number), and is taken off the gateway once it is found again, with nothing told.
-using TakenBackWhereOnlyTheLinkDropped = HeldRoads;
-
-TEST_P(TakenBackWhereOnlyTheLinkDropped, WhateverElseItHolds) {
-  const TLeftAtClose& row = GetParam();
-  if (row.WithoutSerial) PlanTheCopiedUnit();
-  DriveToTheLoss();
-  if (HasFatalFailure()) return;
-  const std::string oid = NewestObject();
-  Shown.clear();
-  ShownTexts.clear();
-  RunGatewayAction([] { BeforeGatewayAction(); });
-  ASSERT_TRUE(Ws->Communicator->IsConnected());
-  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    EXPECT_EQ(Server->Sim().State().Db.FindOid(oid), nullptr) << "the half object stays";
-  }
-  EXPECT_THAT(Shown, Not(Contains(RepairFailedMessage))) << ::testing::PrintToString(ShownTexts);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Each, TakenBackWhereOnlyTheLinkDropped,
-    ::testing::Values(
-        TLeftAtClose{"CopyCutAtTheClonesName", "copy", {"disconnect for dbset skip 1 times 1"}, ""},
-        TLeftAtClose{
-            "CopyCutAtTheClonesAddress", "copy", {"disconnect for dbset skip 2 times 1"}, ""},
-        TLeftAtClose{"CopyCutAtTheClonesProjectSave",
-                     "copy",
-                     {"disconnect for \"project save\" times 1"},
-                     ""},
-        TLeftAtClose{"CopyCutAtTheCopysSave", "copy", {"disconnect for \"pp save\" times 1"}, ""},
-        TLeftAtClose{"CopyOfAPlannedUnitCutAtTheClonesName",
-                     "copy",
-                     {"disconnect for dbset skip 1 times 1"},
-                     "",
-                     false,
-                     true},
-        TLeftAtClose{"CopyOfAPlannedUnitCutAtTheClonesAddress",
-                     "copy",
-                     {"disconnect for dbset skip 2 times 1"},
-                     "",
-                     false,
-                     true},
-        TLeftAtClose{"CopyOfAPlannedUnitCutAtTheClonesProjectSave",
-                     "copy",
-                     {"disconnect for \"project save\" times 1"},
-                     "",
-                     false,
-                     true},
-        TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
-                     "transfer",
-                     {"disconnect for \"pp save\" times 1"},
-                     ""},
-        TLeftAtClose{"AddCutAtItsNumber", "add", {"disconnect for dbset skip 1 times 1"}, ""},
-        TLeftAtClose{"AddCutAtItsName", "add", {"disconnect for dbset skip 2 times 1"}, ""},
-        TLeftAtClose{
-            "SetOnAddCutAtItsName", "set on", {"disconnect for dbset skip 2 times 1"}, ""},
-        TLeftAtClose{
-            "ApplicationCutAtItsName", "application", {"disconnect for dbset skip 3 times 1"}, ""},
-        TLeftAtClose{"MakeNetworkCutAtItsInterface",
-                     "make network",
-                     {"disconnect for DBAdd skip 1 times 1"},
-                     ""},
-        TLeftAtClose{
-            "MakeNetworkCutAtItsName", "make network", {"disconnect for dbset skip 5 times 1"}, ""}),
-    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
-
-// A take-back held over a lost link meets a gateway restarted from its saved project, which
-// never held what the road left half made; another program then makes an object of the same
-// kind at the same place under the same OID, alike in all that this program's half object held
-// (the same copy finished, the same unit transferred, a group with its address alone): only
-// the mark of this program's add tells the two apart. The other's object stands as it was
-// made, and the installer is told what may stand half made.
-using SparedWhereATwinTookTheOid = HeldRoads;
-
-TEST_P(SparedWhereATwinTookTheOid, AfterTheGatewayStartedAgain) {
-  const TLeftAtClose& row = GetParam();
-  DriveToTheLoss();
-  if (HasFatalFailure()) return;
-  const std::string oid = NewestObject();
-  std::string kind, parent;
-  std::vector<std::pair<std::string, std::string>> held;
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    const sim::DbObject* ours = Server->Sim().State().Db.FindOid(oid);
-    kind = ours->Kind;
-    parent = ours->Parent->Oid;
-    held = ours->Values;
-  }
-  Server->Restart();
-  const bool sameSteps = row.Road == std::string("copy") || row.Road == std::string("transfer");
-  std::string twin;
-  if (!sameSteps) {
-    // Theirs holds what ours held, but for the mark: the first object the gateway adds once it
-    // is up again, as ours was.
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
-    sim::DbObject& made = db.AddObject(*db.FindOid(parent), kind);
-    for (const auto& [name, value] : held)
-      if (value.rfind(qtest::TSimServer::HalfMark, 0) != 0) made.SetValue(name, value);
-    twin = made.Oid;
-  }
-  TOwned<TQaldoWorkSpace> other(New<TQaldoWorkSpace>());
-  other->Communicator->SetHost("localhost");
-  other->Communicator->Port = Server->Port();
-  ASSERT_TRUE(other->Communicator->TryConnectOrStartServer());
-  dynamic_cast<TZarnInstallation*>(other->Installation)->LoadProjects();
-  TProject* theirs = OpenBrowserProject(other.get(), "DEMO");
-  ASSERT_NE(theirs, nullptr);
-  TZarnNetwork* network = theirs->Networks->FindByNumber(254);
-  // Whatever others added since the restart brings the gateway's next OID to ours: each look
-  // at the next OID adds and deletes an object.
-  for (std::string next = qtest::NextSimOid(*Server, "DEMO");
-       sameSteps && std::stol(next) < std::stol(oid);)
-    next = qtest::NextSimOid(*Server, "DEMO");
-  if (std::string(row.Road) == "copy") {
-    TZarnUnit* source = network->Units->FindByAddress(12);
-    ASSERT_TRUE(source->CloneUnit());
-    twin = source->CloneOid;
-    // Its copy stood whole: the copy's own serial number, saved.
-    TOwned<TqdcDBSet> serial(New<TqdcDBSet>(other->Communicator));
-    serial->Path = "!" + twin + "/SerialNumber";
-    serial->Value = "";
-    ASSERT_EQ(serial->Execute(), TQaldoCommand::erCompleted);
-  } else if (std::string(row.Road) == "transfer") {
-    TZarnUnit* bus = Node->Network()->PhysicalUnits->FindByAddress(21);
-    TZarnUnit* unit = network->Units->CreateUnit();
-    unit->SetUnitType(bus->GetUnitType());
-    unit->SetFirmwareVersion(bus->GetFirmwareVersion());
-    unit->SetAddress(21);
-    unit->TagName->SetAsString(bus->GetUnitName().empty() ? "NEWUNIT" : bus->GetUnitName());
-    // A unit planned in the database holds no serial number.
-    unit->SerialNumber->SetAsString(row.WithoutSerial ? "" : bus->GetSerialNumber());
-    SaveNewOrTakeOut(unit, {"UnitCreate", "Database"});
-    ASSERT_NE(unit, nullptr);
-    twin = unit->GetOIDText();
-  }
-  SaveProjectOfNetwork(network);
-  ASSERT_EQ(twin, oid) << "the other program's object took another OID";
-  other.reset();
-  std::vector<std::pair<std::string, std::string>> made;
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    made = Server->Sim().State().Db.FindOid(oid)->Values;
-  }
-  Shown.clear();
-  ShownTexts.clear();
-  RunGatewayAction([] { BeforeGatewayAction(); });
-  ASSERT_TRUE(Ws->Communicator->IsConnected());
-  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    const sim::DbObject* stands = Server->Sim().State().Db.FindOid(oid);
-    ASSERT_NE(stands, nullptr) << "another program's object deleted";
-    EXPECT_EQ(stands->Values, made);
-  }
-  ASSERT_THAT(Shown, Contains(RepairFailedMessage)) << ::testing::PrintToString(ShownTexts);
-  EXPECT_THAT(ShownTexts, Contains(::testing::AllOf(HasSubstr(row.Words),
-                                                    HasSubstr("may be another program's"))));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Each, SparedWhereATwinTookTheOid,
-    ::testing::Values(
-        TLeftAtClose{"CopyCutAtTheClonesAddress",
-                     "copy",
-                     {"disconnect for dbset skip 2 times 1"},
-                     "the copy of unit \"KITCHEN DIMMER\""},
-        TLeftAtClose{"CopyCutAtTheClonesProjectSave",
-                     "copy",
-                     {"disconnect for \"project save\" times 1"},
-                     "the copy of unit \"KITCHEN DIMMER\""},
-        TLeftAtClose{"CopyCutAtTheCopysSave",
-                     "copy",
-                     {"disconnect for \"pp save\" times 1"},
-                     "the copy of unit \"KITCHEN DIMMER\""},
-        TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
-                     "transfer",
-                     {"disconnect for \"pp save\" times 1"},
-                     "at address 21"},
-        TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSaveAPlannedTwin",
-                     "transfer",
-                     {"disconnect for \"pp save\" times 1"},
-                     "at address 21",
-                     false,
-                     true},
-        TLeftAtClose{"AddCutAtItsNameATwinOfItsAddressAlone",
-                     "add",
-                     {"disconnect for dbset skip 2 times 1"},
-                     "the group"},
-        TLeftAtClose{"SetOnAddCutAtItsNameATwinOfItsAddressAlone",
-                     "set on",
-                     {"disconnect for dbset skip 2 times 1"},
-                     "the group"},
-        TLeftAtClose{"ApplicationCutAtItsNameATwinWithoutOne",
-                     "application",
-                     {"disconnect for dbset skip 3 times 1"},
-                     "the application"},
-        TLeftAtClose{"MakeNetworkCutAtItsInterfaceATwinWithoutAName",
-                     "make network",
-                     {"disconnect for DBAdd skip 1 times 1"},
-                     "the network"}),
-    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
-
-// Every add road run whole leaves no mark of its add standing on what it made: no other
-// program ever reads one on a finished object. Words: a value the road made ("Name=value").
-using LeavesNoMarkStanding = HeldRoads;
-
-TEST_P(LeavesNoMarkStanding, OnWhatItMadeWhole) {
-  const TLeftAtClose& row = GetParam();
-  uint64_t offset = 0;
-  Server->ReceivedLines(offset);
-  Drive(row.Road, [] {});
-  if (HasFatalFailure()) return;
-  EXPECT_TRUE(Ws->Communicator->IsConnected());
-  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  EXPECT_THAT(Server->ReceivedLines(offset), Contains(HasSubstr(std::string(qtest::TSimServer::HalfMark))))
-      << "the add wrote no mark";
-  EXPECT_THAT(MarksStanding(), ::testing::IsEmpty());
-  const std::string made = NewestObject();
-  const std::string words = row.Words;
-  const size_t equals = words.find('=');
-  if (equals == std::string::npos) return;
-  std::lock_guard lock(Server->Sim().State().Mutex);
-  const sim::DbObject* object = Server->Sim().State().Db.FindOid(made);
-  // A network's interface is added in its add, after it.
-  if (object->Kind == "Interface") object = object->Parent;
-  const std::string* value = object->Value(words.substr(0, equals));
-  ASSERT_NE(value, nullptr);
-  EXPECT_EQ(*value, words.substr(equals + 1));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Each, LeavesNoMarkStanding,
-    ::testing::Values(TLeftAtClose{"Copy", "copy", {}, "SerialNumber="},
-                      TLeftAtClose{"TransferToTheDatabase", "transfer", {}, ""},
-                      TLeftAtClose{"Add", "add", {}, ""},
-                      TLeftAtClose{"SetOnAdd", "set on", {}, "TagName="},
-                      TLeftAtClose{"Application", "application", {}, ""},
-                      TLeftAtClose{"MakeNetwork", "make network", {}, "TagName=Annex"}),
     [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
 
 // A read-back held over a lost link finds, once the gateway is found again, that another program

@@ -69,8 +69,6 @@ class TNetworkInterfacePropertyQaldoAgent : public TQaldoAgent {
  public:
   using inherited::inherited;
   void SaveWith(const TRequestList& requests) override;
-  // A log-in value holds no name of its own: its value is its last write.
-  std::string HalfMarkPath() override { return "Value"; }
 };
 
 // Module start: the bindings of these agents and their verbs.

@@ -243,7 +243,7 @@ bool TZarnUnit::TakeBackClone(const std::string& savedProject) {
   return DeleteNowOrOnceFound(GetCommunicator(), clone, savedProject,
                               "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
                                   clone.Oid +
-                                  "), not made whole, taken back from the project");
+                                  "), which holds its serial number, taken back from the project");
 }
 
 void TZarnUnit::ReportProgress(int position, const std::string& text) {

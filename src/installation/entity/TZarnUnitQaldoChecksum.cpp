@@ -209,18 +209,23 @@ void TZarnUnitQaldoAgent::CloneUnit() {
         taken.push_back(network->Units->UnitAt(i)->GetTagName());
       name = MakeUniqueShortName(name, 32, &taken);
     }
-    // The clone is the source's values below the same network: what makes it this copy's,
-    // also after the gateway started again and gave its OID to another program's copy of the
-    // same unit, is the mark in its serial number, which the copy's save overwrites once the
-    // copy stands whole.
+    // The clone is the source's values below the same network, at none or its own address:
+    // its name the source's or its own, as the write of it stood or not. Until its own name
+    // stood nothing but the copy wrote its serial number, the source's.
+    const THeldObject source = WrittenObjectOf(unit, {"UnitType"});
     THeldObject& clone = unit->CloneMade;
-    clone = HeldObjectOf(unit);
+    clone = source;
     clone.Oid = copy->NewOid;
-    clone.Addresses.clear();
-    clone.AnyAddress = true;
-    MarkHalfObject(GetCommunicator(), clone, "SerialNumber");
+    clone.Addresses = {"", std::to_string(address)};
+    clone.AnyAddress = false;
+    clone.Holds.push_back({"SerialNumber", {unit->GetSerialNumber()}});
+    clone.Holds.push_back({"TagName", {unit->GetTagName(), name}});
     DbSetValue("!" + unit->CloneOid, "TagName", name);
+    // Its own name makes it ours from here; the copy's save writes its own serial number.
+    clone.Holds = source.Holds;
+    clone.Holds.push_back({"TagName", {name}});
     DbSetValue("!" + unit->CloneOid, "Address", std::to_string(address));
+    clone.Addresses = {std::to_string(address)};
   } catch (const EQaldoDBCopyFailed& refusal) {
     failed(refusal);
   } catch (const EQaldoCommandError& refusal) {

@@ -249,27 +249,17 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
   TZarnUnit* databaseUnit = adding ? nullptr : database->FindByAddress(unit->GetAddress());
   if ((databaseUnit && databaseUnit->HasDatabaseSession()) || unit->HasNetworkSession())
     throw ECannotAddGUIOpen();
-  // What makes the added unit this transfer's until the transfer's save overwrites it with the
-  // bus unit's serial number: the gateway may start again meanwhile and give its OID to another
-  // program's unit alike in all else.
-  THeldObject marked;
   if (adding) {
     // The unit's programming is read, and held to what the model can hold, before its
     // database copy is added: a value refused leaves no unit without programming behind.
     unit->LoadWith({"ProgrammingParameters", "ReadOnly", "CancellingChanges"});
     try {
       unit->CreateDatabaseUnit();
-      if (TZarnUnit* added = database->FindByAddress(unit->GetAddress())) {
-        marked = HeldObjectOf(added);
-        marked.Addresses.clear();
-        marked.AnyAddress = true;
-        MarkHalfObject(added->GetCommunicator(), marked, "SerialNumber");
-      }
     } catch (const std::exception&) {
       // An add the gateway refused or cut leaves the model too, so that the row can be
       // transferred again; the add's own failure is the one to report.
       try {
-        TakeBackAddedUnit(database->FindByAddress(unit->GetAddress()), marked);
+        TakeBackAddedUnit(database->FindByAddress(unit->GetAddress()));
       } catch (...) {}
       throw;
     }
@@ -291,7 +281,7 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
       // A database unit added for programming it never saved is no copy of the unit: it
       // leaves the gateway (once found again, where the connection is gone) and the model.
       if (adding && !dynamic_cast<const EQaldoUnitSavedThenFailed*>(&e))
-        TakeBackAddedUnit(database->FindByAddress(unit->GetAddress()), marked);
+        TakeBackAddedUnit(database->FindByAddress(unit->GetAddress()));
     } catch (...) {}
     try {
       reconnect();
@@ -301,16 +291,14 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
   reconnect();
 }
 
-void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added, const THeldObject& marked) {
+void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   if (!added) return;
   TProject* project = Network->GetProject();
   // One the gateway never gave an object number was never added there: the model alone holds it.
   const bool gone =
       added->HasPlaceholderOid() ||
       DeleteNowOrOnceFound(added->GetCommunicator(),
-                           marked.Oid == added->GetOIDText()
-                               ? marked
-                               : WrittenObjectOf(added, {"TagName", "UnitType"}),
+                           WrittenObjectOf(added, {"TagName", "UnitType"}),
                            project ? project->Address->GetAsString() : "",
                            "the unit \"" + added->GetTagName() + "\" at address " +
                                added->GetAddressDecimal() + " (gateway object !" +

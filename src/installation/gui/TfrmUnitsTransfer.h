@@ -12,8 +12,6 @@ KEL_EXCEPTION(ECannotAddAddressIsOccupied, Exception)
 // The unit is open in a unit dialog: neither a transfer nor a conversion may touch it.
 KEL_EXCEPTION(ECannotAddGUIOpen, Exception)
 
-struct THeldObject;
-
 class TfrmUnitsTransfer : public TfrmUnitsRun {
   Q_OBJECT
  public:
@@ -49,8 +47,7 @@ class TfrmUnitsTransfer : public TfrmUnitsRun {
   bool TransferRow(QTreeWidgetItem* row);
   void TransferToDatabase(TZarnUnit* unit);
   // Takes the database unit the transfer added back off the gateway and out of the model.
-  // marked: the unit as its transfer marked it (none where the mark was never written).
-  void TakeBackAddedUnit(TZarnUnit* added, const THeldObject& marked);
+  void TakeBackAddedUnit(TZarnUnit* added);
   void TransferToNetwork(TZarnUnit* unit);
 };
 
