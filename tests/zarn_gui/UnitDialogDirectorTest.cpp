@@ -945,6 +945,13 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
          AnswerSave({}, true);
        },
        ok, {ObjectGoneMessage}, "The unit was deleted on the gateway, by another program"},
+      // Told that nothing was saved, the unit on the bus is not written either.
+      {"the database unit's dialog, to the database and then the unit", true,
+       [&] {
+         director = Open(Unit(12));
+         AnswerSave(true, true);
+       },
+       ok, {ObjectGoneMessage}, "The unit was deleted on the gateway, by another program"},
       {"the unit's dialog, the unit saved before its database copy", true,
        [&] {
          director = Open(Live(12));

@@ -827,6 +827,10 @@ bool TddZarnUnit::SaveToDatabase() {
     DatabaseSaved = true;
   } catch (const EDirectorFailed&) {
     throw;
+  } catch (const EQaldoObjectGone&) {
+    // Told that nothing of the change was saved: the unit on the bus is not written either.
+    Declined = true;
+    result = !ReportSaveFailure(std::current_exception(), unit, true);
   } catch (...) {
     DatabaseSaved = SaveStood(std::current_exception());
     result = !ReportSaveFailure(std::current_exception(), unit, true);

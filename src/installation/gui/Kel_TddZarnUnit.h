@@ -131,7 +131,8 @@ class TddZarnUnit : public TddFoundationObject {
   // told as following a save that stood.
   bool UnitSaved = false;
   bool DatabaseSaved = false;
-  // The installer chose not to write over a target changed since the dialog read it.
+  // The installer chose not to write over a target changed since the dialog read it, or was
+  // told that another program deleted the database copy: the other target is not written.
   bool Declined = false;
   // What the reads of the save under way refused, one line for each value.
   std::vector<std::string> RefusedOnReadBack;
