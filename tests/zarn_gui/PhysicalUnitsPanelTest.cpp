@@ -1294,12 +1294,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every road that moves a database unit (the panel's Set Address with its coupled unit, the
 // node's Readdress, the conversion that puts its new unit where the old one was), its address
-// write taken, refused, cut with the link or left unanswered: once the gateway answers again,
-// the unit's address and unit address are both the address the gateway's database holds.
+// write taken, refused, cut with the link, left unanswered or taken with its answer too late:
+// once the gateway answers again, the unit's address and unit address are both the address the
+// gateway's database holds.
 struct TDatabaseAddressRoad {
   const char* Name;
   const char* Road;  // "panel", "node" or "conversion"
-  const char* Stop;  // "taken", "refused", "dropped" or "silent"
+  const char* Stop;  // "taken", "refused", "dropped", "silent" or "late"
 };
 
 class DatabaseAddressRoads : public PhysicalUnitsPanel,
@@ -1332,6 +1333,8 @@ TEST_P(DatabaseAddressRoads, LeaveTheUnitWhereTheGatewayHoldsIt) {
     Server->Fault("disconnect for " + write + " times 1");
   else if (stop == "silent")
     Server->Fault("silence for " + write + " times 1");
+  else if (stop == "late")
+    Server->Fault("delay 20000 for " + write + " times 1");
   SetModalAnswerer([](QDialog& dialog) {
     auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
     if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
@@ -1366,7 +1369,7 @@ TEST_P(DatabaseAddressRoads, LeaveTheUnitWhereTheGatewayHoldsIt) {
   const auto asked = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
     return line.find("dbget !" + oid + "/Address") != std::string::npos;
   });
-  if (stop == "silent") {
+  if (stop == "silent" || stop == "late") {
     EXPECT_EQ(asked, 0);
   }
   if (stop == "dropped") {
@@ -1378,7 +1381,7 @@ TEST_P(DatabaseAddressRoads, LeaveTheUnitWhereTheGatewayHoldsIt) {
   for (int i = 0; i < Network->Units->GetCount(); ++i)
     if (Network->Units->UnitAt(i)->GetOIDText() == oid) unit = Network->Units->UnitAt(i);
   ASSERT_NE(unit, nullptr);
-  EXPECT_EQ(GatewayAddress(oid), stop == "taken" ? moved : held);
+  EXPECT_EQ(GatewayAddress(oid), stop == "taken" || stop == "late" ? moved : held);
   EXPECT_EQ(unit->GetAddressDecimal(), GatewayAddress(oid));
   EXPECT_EQ(std::to_string(unit->GetUnitAddress()), GatewayAddress(oid));
 }
@@ -1389,14 +1392,17 @@ INSTANTIATE_TEST_SUITE_P(
                       TDatabaseAddressRoad{"panel_refused", "panel", "refused"},
                       TDatabaseAddressRoad{"panel_dropped", "panel", "dropped"},
                       TDatabaseAddressRoad{"panel_silent", "panel", "silent"},
+                      TDatabaseAddressRoad{"panel_late", "panel", "late"},
                       TDatabaseAddressRoad{"node_taken", "node", "taken"},
                       TDatabaseAddressRoad{"node_refused", "node", "refused"},
                       TDatabaseAddressRoad{"node_dropped", "node", "dropped"},
                       TDatabaseAddressRoad{"node_silent", "node", "silent"},
+                      TDatabaseAddressRoad{"node_late", "node", "late"},
                       TDatabaseAddressRoad{"conversion_taken", "conversion", "taken"},
                       TDatabaseAddressRoad{"conversion_refused", "conversion", "refused"},
                       TDatabaseAddressRoad{"conversion_dropped", "conversion", "dropped"},
-                      TDatabaseAddressRoad{"conversion_silent", "conversion", "silent"}),
+                      TDatabaseAddressRoad{"conversion_silent", "conversion", "silent"},
+                      TDatabaseAddressRoad{"conversion_late", "conversion", "late"}),
     [](const ::testing::TestParamInfo<TDatabaseAddressRoad>& info) {
       return std::string(info.param.Name);
     });
