@@ -1711,7 +1711,7 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
       // What the other program deleted is the owner: it is what leaves, and what is told.
       {"group edit, its application gone", 0,
        [&] {
-         if (TTreeNode* group = shedNode()) {
+         if (TTreeNode* group = ShedNode()) {
            Select(group);
            FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
          }
@@ -1719,17 +1719,17 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
        {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
       {"level edit, its group gone", 1,
        [&] {
-         if (TnmLevel* level = dimManager()) level->Edit();
+         if (TnmLevel* level = DimManager()) level->Edit();
        },
        {ObjectGoneMessage}, "The group was deleted on the gateway, by another program"},
       {"level delete, its application gone", 0,
        [&] {
-         if (TnmLevel* level = dimManager()) level->Delete();
+         if (TnmLevel* level = DimManager()) level->Delete();
        },
        {2034, ObjectGoneAtDeleteMessage},
        "The application had already been deleted on the gateway"},
       {"group add, its application gone", 0,
-       [&] { TZarnApplicationGUIAgent::AddGroupTo(custom(), ""); },
+       [&] { TZarnApplicationGUIAgent::AddGroupTo(Custom(), ""); },
        {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
   };
   bool first = true;
