@@ -152,8 +152,8 @@ class GuessedRun : public DemoBrowser, public ::testing::WithParamInterface<TRun
     }
     ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the status read was never met";
     // The failures are told once (the start is one step, however many of its reads fail), in
-    // words that say what the node shows; at start the model holds that the gateway never
-    // answered.
+    // words that say what the node shows: the gateway's answer is unknown at start, and after a
+    // loss, where an answer from before the loss counts as none.
     const bool atStart = std::string(Situation()) == "at start";
     const std::vector<int>& told = atStart ? ShownAtStart : Shown;
     const std::vector<std::string>& texts = atStart ? ShownTextsAtStart : ShownTexts;
@@ -161,9 +161,7 @@ class GuessedRun : public DemoBrowser, public ::testing::WithParamInterface<TRun
         << ::testing::PrintToString(texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(),
                         "The status of network Ground Floor (254) could not be read; it is shown "
-                        "as " +
-                            std::string(atStart ? "unknown: the gateway has not told it yet."
-                                                : "last known: running.")),
+                        "as unknown: the gateway has not told it yet."),
               texts.end())
         << ::testing::PrintToString(texts);
     if (atStart) {
