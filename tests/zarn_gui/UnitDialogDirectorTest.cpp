@@ -988,7 +988,9 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
     const auto [model, gateway] = DatabaseUnitAddresses(Ground());
     EXPECT_EQ(model, gateway);
     EXPECT_EQ(Unit(12), nullptr);
-    if (road.Bus) EXPECT_NE(Live(12), nullptr);
+    if (road.Bus) {
+      EXPECT_NE(Live(12), nullptr);
+    }
   }
 }
 
