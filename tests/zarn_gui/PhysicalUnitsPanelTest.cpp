@@ -1286,8 +1286,11 @@ INSTANTIATE_TEST_SUITE_P(
         TFreeingRoad{"EditNetwork", &FoundUnitsFreed::EditNetwork, 20017, "project stop",
                      "Network cannot be edited, as units on this network are still being "
                      "edited."},
-        TFreeingRoad{"EditAnotherNetwork", &FoundUnitsFreed::EditAnotherNetwork, 20005,
-                     "project stop", "Units are still being edited.  Cannot edit the network."}),
+        // Its message names the network whose units are edited, in a number of its own.
+        TFreeingRoad{"EditAnotherNetwork", &FoundUnitsFreed::EditAnotherNetwork,
+                     OtherNetworksUnitsEditedMessage, "project stop",
+                     "Network cannot be edited, as units on network Ground Floor (254) are still "
+                     "being edited"}),
     [](const ::testing::TestParamInfo<TFreeingRoad>& info) {
       return std::string(info.param.Name);
     });

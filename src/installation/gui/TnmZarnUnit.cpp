@@ -217,9 +217,6 @@ bool UnitOfNetworkBeingEdited(TZarnNetwork* network, bool physicalOnly) {
 
 namespace {
 
-// "Units are still being edited.  Cannot %1.  "
-constexpr int UnitsStillEditedMessage = 20005;
-
 bool UnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed) {
   if (UnitOfNetworkBeingEdited(network, disturbed == TUnitsDisturbed::Found)) return true;
   TProject* project =
@@ -235,11 +232,17 @@ bool UnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed) {
 bool RefusedWhileUnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed, int message) {
   if (!UnitsEdited(network, disturbed)) return false;
   // The road's own message speaks of this network's units: where only another network's units
-  // hold the edit, the installer is told that units are edited, and what cannot be done.
-  if (disturbed == TUnitsDisturbed::ProjectFound && !UnitOfNetworkBeingEdited(network, false))
-    ShowNumberedMessage(UnitsStillEditedMessage, {"edit the network"});
-  else
-    ShowNumberedMessage(message);
+  // hold the edit, the installer is told which network's they are.
+  TProject* project =
+      network && !UnitOfNetworkBeingEdited(network, false) ? network->GetProject() : nullptr;
+  for (int i = 0; project && i < project->Networks->GetCount(); ++i) {
+    TZarnNetwork* other = project->Networks->NetworkAt(i);
+    if (other == network || !UnitOfNetworkBeingEdited(other, true)) continue;
+    ShowNumberedMessage(OtherNetworksUnitsEditedMessage,
+                        {other->GetTagName(), std::to_string(other->GetNetworkNumber())});
+    return true;
+  }
+  ShowNumberedMessage(message);
   return true;
 }
 
@@ -870,6 +873,12 @@ void InitialiseUnitNodeMessages() {
        {"Yes", "No"},
        {openedAnyway},
        once},
+      {OtherNetworksUnitsEditedMessage,
+       dtError,
+       "Network cannot be edited, as units on network %1 (%2) are still being edited: editing "
+       "restarts the project. Close their dialogs, then edit the network again.",
+       {},
+       {}},
   });
   // The physical-units panel's module registers it with the rest of its messages; until that
   // panel is built, Readdress brings it.

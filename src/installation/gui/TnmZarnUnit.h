@@ -2,6 +2,7 @@
 // unit type gets and which dialog director belongs to it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "installation/gui/TNodeManager.h"
@@ -121,6 +122,9 @@ enum class TUnitsDisturbed {
 // message is shown and the answer is true. A road that frees found units without asking
 // fails in the model before they go (ExpectFoundUnitsFree), so no dialog holds a freed unit.
 bool RefusedWhileUnitsEdited(TZarnNetwork* network, TUnitsDisturbed disturbed, int message);
+// The refusal where only found units of another network of the project are edited. Its
+// parameters: that network's tag name and number.
+inline constexpr int32_t OtherNetworksUnitsEditedMessage = 20092;
 // The model's own check before found units go answers through the guard.
 void InitialiseEditedUnitsGuard();
 void FinaliseEditedUnitsGuard();
