@@ -159,7 +159,9 @@ TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid)
 // The highest of the object and its owners that the gateway no longer holds: another program
 // that deleted an owner deleted what stands below it. Each owner is read in turn up to the
 // first one held (what holds it is held too); a read that tells nothing, or a link lost at it,
-// ends the walk at what is known gone, so that nothing the gateway may hold leaves.
+// ends the walk at what is known gone, so that nothing the gateway may hold leaves. Only the
+// answer that names the object not found says it is gone: another 401 ("Object is null") does
+// not, as at a write.
 TQaldoObject* HighestGone(TQaldoCommunicator* communicator, TQaldoObject* gone) {
   for (auto* owner = dynamic_cast<TQaldoObject*>(gone->GetParent());
        owner && !owner->HasPlaceholderOid();
@@ -171,6 +173,7 @@ TQaldoObject* HighestGone(TQaldoCommunicator* communicator, TQaldoObject* gone) 
     } catch (const std::exception&) {
       break;
     }
+    if (!AnsweredNotFound(read->Replies)) break;
     gone = owner;
   }
   return gone;

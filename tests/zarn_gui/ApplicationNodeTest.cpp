@@ -1731,6 +1731,18 @@ TEST_F(ApplicationNodes, AnObjectAnotherProgramDeletedLeavesWhenEditedOrDeletedH
       {"group add, its application gone", 0,
        [&] { TZarnApplicationGUIAgent::AddGroupTo(Custom(), ""); },
        {ObjectGoneMessage}, "The application was deleted on the gateway, by another program"},
+      // An owner's read answered by a 401 that names no missing object says nothing of it: only
+      // the group, known gone, leaves.
+      {"group edit, its application's read answered Object is null", 1,
+       [&] {
+         Server->Fault(qtest::Answer("dbgetxml !" + Custom()->GetOIDText(),
+                                     "401 Bad object or device ID: Object is null"));
+         if (TTreeNode* group = ShedNode()) {
+           Select(group);
+           FindMenuItem(Form->PopupMenu2, "Edit Group")->trigger();
+         }
+       },
+       {ObjectGoneMessage}, "The group was deleted on the gateway, by another program"},
   };
   bool first = true;
   for (const TRoad& road : roads) {
