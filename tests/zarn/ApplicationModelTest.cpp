@@ -196,10 +196,10 @@ TEST_F(ApplicationModelTest, StandardApplicationsAreMadeOnceWithTheirUnusedGroup
   EXPECT_EQ(Lighting->GetTagName(), "Lighting");
   EXPECT_EQ(Network->Applications->CountWithoutUnused(), 5);
   EXPECT_EQ(RequestLog.back(), "TProject save ProjectSave");
-  // Done again, nothing new is made.
+  // Done again, nothing is made, renamed or saved.
   RequestLog.clear();
   Network->CreateStandardApplications();
-  EXPECT_EQ(RequestLog, std::vector<std::string>{"TProject save ProjectSave"});
+  EXPECT_EQ(RequestLog, std::vector<std::string>());
 }
 
 TEST_F(ApplicationModelTest, ImportedApplicationsMergeTheirGroupsAndLevels) {

@@ -116,13 +116,8 @@ TEST_F(ApplicationDialog, OkChecksInOrderAndStopsAtTheFirstFailure) {
         "to create "
         "Application at address 200?"},
        false},
-      // Trailing blanks pass the network's own check but not the project-wide one.
-      {"Security  ",
-       60,
-       1,
-       {"box Application \"Security\" already exists on Network \"Ground Floor\" with different "
-        "address"},
-       false},
+      // The name is checked as it will be saved, without its trailing blanks.
+      {"Security  ", 60, 1, {"box Application name already exists"}, false},
       {"Pumps", 60, 1, {}, true},
   };
   for (const TCase& c : cases) {
@@ -143,11 +138,18 @@ TEST_F(ApplicationDialog, OkChecksInOrderAndStopsAtTheFirstFailure) {
   }
 }
 
-TEST_F(ApplicationDialog, ANumberNamedOtherwiseOnAnotherNetworkIsRefused) {
+TEST_F(ApplicationDialog, ANameOrNumberHeldOtherwiseOnAnotherNetworkIsRefused) {
   TZarnNetwork* first = Project->Networks->FindByNumber(253);
   ASSERT_NE(first, nullptr);
   // Heating is 136 on Ground Floor.
   TfrmApplication* form = Add(first);
+  // Security is 208 on Ground Floor: another number may not take its name.
+  form->edtName->setText("security ");
+  form->cmbApplication->setCurrentIndex(form->cmbApplication->findData(60));
+  Ok();
+  EXPECT_EQ(Messages, std::vector<std::string>{"box Application \"Security\" already exists on "
+                                               "Network \"Ground Floor\" with different address"});
+  Messages.clear();
   form->edtName->setText("Warmth");
   form->cmbApplication->setCurrentIndex(form->cmbApplication->findData(136));
   Ok();

@@ -19,9 +19,12 @@
 #include <clocale>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "support/GatewayWrites.h"
+#include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnCollections.h"
@@ -348,6 +351,75 @@ TEST_F(NetworkNode, AModelObjectFreedRemovesItsNodeExceptWhileClearing) {
   Project->Networks->NetworkAt(0)->Free();
   EXPECT_EQ(Form->TreeView1->topLevelItemCount(), 0);
   EXPECT_EQ(emptied, 1);
+}
+
+// The browser on a demonstration project with some of its names changed on the gateway.
+class RenamedProject : public DemoBrowser {
+ protected:
+  std::string FixtureText() override {
+    std::string text = DemoFixture();
+    for (const auto& [from, to] : Renames) {
+      const size_t at = text.find(from);
+      EXPECT_NE(at, std::string::npos) << from;
+      if (at != std::string::npos) text.replace(at, from.size(), to);
+    }
+    return text;
+  }
+  std::vector<std::pair<std::string, std::string>> Renames;
+};
+
+// Expanding a network makes the standard applications it lacks and nothing else: once they are
+// there, looking again writes nothing, and the old lighting name gives way to "Lighting" only
+// where no other application already carries it, as Edit Application would have it.
+TEST_F(RenamedProject, ExpandingANetworkWritesOnlyWhatItLacks) {
+  const std::string ground56 = R"(<Application Address="56" TagName="Lighting")";
+  const std::string ground56Old = R"(<Application Address="56" TagName="GF_a56")";
+  const struct TCase {
+    const char* Name;
+    // The first match of each is renamed; Ground Floor comes before First Floor.
+    std::vector<std::pair<std::string, std::string>> Renames;
+    std::string Lighting;  // application 56's name after the expansion
+  } cases[] = {
+      {"the demonstration project", {}, "Lighting"},
+      {"the old lighting name, no other Lighting", {{ground56, ground56Old}}, "Lighting"},
+      {"the old lighting name, another application of the network called Lighting",
+       {{ground56, ground56Old}, {R"(TagName="Security")", R"(TagName="LIGHTING")"}},
+       "GF_a56"},
+      {"the old lighting name, Lighting another number on another network",
+       {{ground56, ground56Old},
+        {ground56, R"(<Application Address="56" TagName="FF_a56")"},
+        {R"(TagName="Trigger Control" Description="Trigger Control">
+        <Group Address="255")",
+         R"(TagName="Lighting" Description="Trigger Control">
+        <Group Address="255")"}},
+       "GF_a56"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    Renames = c.Renames;
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    uint64_t mark = 0;
+    Server->ReceivedLines(mark);
+    Node->TreeNode->setExpanded(true);
+    ASSERT_EQ(Node->TreeNode->childCount(), 2);
+    const std::vector<std::string> made = qtest::GatewayWrites(Server->ReceivedLines(mark));
+    TZarnApplication* lighting = Node->Network()->Applications->Find(56);
+    ASSERT_NE(lighting, nullptr);
+    EXPECT_EQ(lighting->GetTagName(), c.Lighting);
+    const bool renamed = std::any_of(made.begin(), made.end(), [](const std::string& line) {
+      return line.find("TagName Lighting") != std::string::npos;
+    });
+    EXPECT_EQ(renamed, c.Lighting == "Lighting" && !c.Renames.empty());
+    for (int number : {56, 224, 202, 203, 136, 255})
+      EXPECT_NE(Node->Network()->Applications->Find(number), nullptr) << number;
+    // Shown again as it stands, the network is only read.
+    Node->Refresh();
+    EXPECT_EQ(Node->TreeNode->childCount(), 2);
+    EXPECT_EQ(qtest::GatewayWrites(Server->ReceivedLines(mark)), std::vector<std::string>());
+    EXPECT_TRUE(Shown.empty());
+  }
 }
 
 }  // namespace

@@ -518,8 +518,15 @@ TZarnApplication* TZarnApplicationManager::FindByTagName(const std::string& text
   return FindByTagNameIgnoringCase<TZarnApplication>(this, text);
 }
 
-void TZarnApplicationManager::EnsureUnusedGroups() {
-  for (int i = 0; i < GetCount(); ++i) ApplicationAt(i)->Groups->GetGroup(UnusedGroupNumber, true);
+bool TZarnApplicationManager::EnsureUnusedGroups() {
+  bool made = false;
+  for (int i = 0; i < GetCount(); ++i) {
+    TZarnGroupManager* groups = ApplicationAt(i)->Groups;
+    if (groups->GetGroup(UnusedGroupNumber, false)) continue;
+    groups->GetGroup(UnusedGroupNumber, true);
+    made = true;
+  }
+  return made;
 }
 
 int TZarnApplicationManager::CountWithoutUnused() {

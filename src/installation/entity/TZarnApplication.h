@@ -316,7 +316,8 @@ class TZarnApplicationManager : public TKelCollection {
   TZarnApplication* FindByNumberExcept(int32_t number, TZarnApplication* except);
   // Ignoring case.
   TZarnApplication* FindByTagName(const std::string& text);
-  void EnsureUnusedGroups();
+  // Gives group 255 to each application that lacks it; whether any was made.
+  bool EnsureUnusedGroups();
   int CountWithoutUnused();
 
  protected:

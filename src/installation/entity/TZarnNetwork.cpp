@@ -329,19 +329,35 @@ TZarnApplication* TZarnNetwork::FindOtherApplicationByTagName(const std::string&
   return FindByTagNameIgnoringCase(Applications, text, application);
 }
 
+TZarnApplication* TZarnNetwork::ApplicationHoldingName(const std::string& name, int32_t number,
+                                                     TZarnApplication* except) {
+  if (TZarnApplication* other = FindOtherApplicationByTagName(name, except)) return other;
+  TProject* project = GetProject();
+  return project && project->Networks ? project->Networks->FindApplicationByTagName(name, number)
+                                      : nullptr;
+}
+
 void TZarnNetwork::CreateStandardApplications() {
+  // Expanding a network is looking at it: the gateway is written only for what is missing.
+  bool made = false;
   for (int32_t number :
        {LightingApplicationNumber, TelephonyApplicationNumber, TriggerControlApplicationNumber,
-        EnableControlApplicationNumber, HeatingApplicationNumber, UnusedApplicationNumber})
+        EnableControlApplicationNumber, HeatingApplicationNumber, UnusedApplicationNumber}) {
+    if (Applications->Find(number)) continue;
     GetApplication(number);
-  Applications->EnsureUnusedGroups();
-  TZarnApplication* lighting = Applications->Find(LightingApplicationNumber);
-  if (lighting && lighting->GetTagName().find("_a56") != std::string::npos) {
-    TQaldoObjectChange change(lighting);
-    lighting->TagName->SetAsString(StandardApplicationName(LightingApplicationNumber));
-    change.Save({});
+    made = true;
   }
-  SaveProjectOfNetwork(this);
+  if (Applications->EnsureUnusedGroups()) made = true;
+  TZarnApplication* lighting = Applications->Find(LightingApplicationNumber);
+  const std::string standard = StandardApplicationName(LightingApplicationNumber);
+  if (lighting && lighting->GetTagName().find("_a56") != std::string::npos &&
+      !ApplicationHoldingName(standard, LightingApplicationNumber, lighting)) {
+    TQaldoObjectChange change(lighting);
+    lighting->TagName->SetAsString(standard);
+    change.Save({});
+    made = true;
+  }
+  if (made) SaveProjectOfNetwork(this);
 }
 
 void TZarnNetwork::ImportApplications(TZarnNetwork* otherNetwork) {

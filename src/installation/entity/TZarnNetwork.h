@@ -249,8 +249,14 @@ class TZarnNetwork : public TQaldoObject {
   TZarnApplication* FindApplicationByTagName(const std::string& text);
   TZarnApplication* FindOtherApplicationByTagName(const std::string& text,
                                                   TZarnApplication* application);
+  // The application other than except that already carries the name (any case): in this
+  // network, or under another number than the one given in another network of the project.
+  // An application may take a name only when none does.
+  TZarnApplication* ApplicationHoldingName(const std::string& name, int32_t number,
+                                           TZarnApplication* except);
   // Applications 56, 224, 202, 203, 136 and 255, group 255 in every application, the old
-  // lighting name replaced, then the project saved.
+  // lighting name replaced where no other application holds the standard one, then the project
+  // saved: each only where it is missing, so a network that has them all is left as it is.
   void CreateStandardApplications();
   void ImportApplications(TZarnNetwork* otherNetwork);
   // Writes the project name into every unit on the live network; the number that succeeded.
