@@ -292,6 +292,11 @@ void TQaldoObjectChange::ReadBack(bool askNow) {
   }
 }
 
+void TQaldoObjectChange::GiveBack() {
+  for (const auto& [attribute, text] : Before)
+    if (attribute->GetAsString() != text) attribute->SetAsString(text);
+}
+
 std::string TQaldoObject::GetObjectPath() {
   return HasPlaceholderOid() ? GetQualifiedAddress() : "!" + GetOIDText();
 }

@@ -159,6 +159,8 @@ class TQaldoObjectChange {
   // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
   // not asked before it answers again (the values are given back now).
   void ReadBack(bool askNow = true);
+  // The values given back as they stood when the change began, without asking the gateway.
+  void GiveBack();
 
  private:
   TQaldoObject* Object;

@@ -638,6 +638,68 @@ TEST_F(LostGateway, AUnitDialogMeetingALostConnectionTellsWhatStoodAndFindsTheGa
   }
 }
 
+// A save of the unit on the bus that failed, then Cancel: the bus list shows the Part Name the
+// unit holds, not the one typed, whether the gateway refused the save, lost the link and came
+// back, or is gone when Cancel reads the unit.
+TEST_F(LostGateway, CancelAfterAFailedLiveSaveShowsThePartNameTheUnitHolds) {
+  AnswerTheUnitDialogsBoxes();
+  const auto clickOn = [](QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); };
+  auto heldOnTheBus = [this] {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
+    return sim::FindParam(demo->FindLiveUnit(254, 1)->Params, "UnitName")->Value;
+  };
+  auto shownOnTheBus = [this]() -> std::string {
+    QTreeWidget* list = Form->findChild<TfrmPhysicalUnitsDisplay*>()->lsvUnits;
+    int column = 0;
+    while (column < list->columnCount() && list->headerItem()->text(column) != "Part Name")
+      ++column;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (QTreeWidgetItem* row = list->topLevelItem(i); row->text(0).startsWith("PC_TEL"))
+        return row->text(column).toStdString();
+    return "no row";
+  };
+  const struct TRoad {
+    const char* Name;
+    std::string Fault;
+    bool GatewayGoneAtCancel;
+  } roads[] = {
+      {"refused by the unit", "error \"408 Operation failed: Unit did not respond\" for \"pp save\"",
+       false},
+      {"the link dropped at the save, found again", "disconnect for \"pp save\"", false},
+      {"the link dropped at the save, the gateway gone at Cancel", "disconnect for \"pp save\"",
+       true},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Boxes.clear();
+    QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
+    ASSERT_NE(dialog, nullptr);
+    const std::string held = heldOnTheBus();
+    ASSERT_EQ(shownOnTheBus(), held);
+    auto* name = dialog->findChild<QLineEdit*>("edtUnitName");
+    ASSERT_NE(name, nullptr);
+    name->selectAll();
+    QTest::keyClicks(name, "ANNEX");
+    Server->Fault(road.Fault + " times 1");
+    clickOn(dialog->btnOk);
+    ASSERT_TRUE(dialog) << "a failed save keeps the dialog";
+    ASSERT_EQ(heldOnTheBus(), held) << "the unit never took the name";
+    if (road.GatewayGoneAtCancel) {
+      Server->Sim().Stop();
+      WaitForTheLoss();
+    }
+    clickOn(dialog->btnCancel);
+    QApplication::processEvents();
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    EXPECT_EQ(shownOnTheBus(), held);
+    if (road.GatewayGoneAtCancel) {
+      Server->Restart();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    }
+  }
+}
+
 // A session another program left open on the unit (a program that lost its connection, its
 // name bare of any mark of ours) is put to the installer when he opens the unit. The question's
 // long text wraps within the screen, both answers on it, and Escape leaves the session to its

@@ -390,6 +390,7 @@ void TddZarnUnit::LoadUnit(bool readOnly, bool retry) {
   try {
     Request(unit, false, {"UnitAttributes", target, first, second});
     Request(unit, false, {"ProgrammingParameters", target, first, second});
+    AsTold.emplace(unit);
   } catch (const EQaldoSessionLeftToItsHolder&) {
     // The installer was told of the session and left it: reading again would only ask again.
     FailLoad();
@@ -494,6 +495,10 @@ void TddZarnUnit::Finished() {
   // first failure is the one that passes on.
   TScopeEnd finish([this] { inherited::Finished(); });
   if (!unit) return;
+  if (discarded && AsTold) {
+    AsTold->GiveBack();
+    unit->Changed();
+  }
   TScopeEnd reread([this, unit, discarded] {
     if (!discarded) return;
     if (unit->Physical)
@@ -778,6 +783,7 @@ void TddZarnUnit::Save(bool close) {
                         {SavedThenFailedText(!UnitSaved, e.what(), project && project->SaveOwed)});
   }
   TellRefusedOnReadBack();
+  if (unit->Physical ? UnitSaved : DatabaseSaved) AsTold.emplace(unit);
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();
     return;
@@ -817,6 +823,7 @@ void TddZarnUnit::ReadAgain() {
   const std::string target = unit->Physical ? "" : "Database";
   ReadBack(unit, {"UnitAttributes", target, "", ""});
   ReadBack(unit, {"ProgrammingParameters", target, "", ""});
+  AsTold.emplace(unit);
 }
 
 bool TddZarnUnit::SaveToDatabase() {

@@ -8,10 +8,12 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "keshxml/Kel_TKeshAgent.h"
+#include "qaldo/TQaldoObject.h"
 #include "shell/Kel_TDialogDirector.h"
 
 class TBrowserContext;
@@ -136,6 +138,10 @@ class TddZarnUnit : public TddFoundationObject {
   bool Declined = false;
   // What the reads of the save under way refused, one line for each value.
   std::vector<std::string> RefusedOnReadBack;
+  // The unit's values as the gateway last told them: read when the dialog opened or read the
+  // unit again, or saved to the unit's own target. Cancel gives them back before it reads the
+  // unit again, so that what the unit never took leaves the model whatever that read meets.
+  std::optional<TQaldoObjectChange> AsTold;
 };
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.
