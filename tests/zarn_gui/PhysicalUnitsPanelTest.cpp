@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "TobrinFixtures.h"
+#include "UnitDialogSupport.h"
 #include "UnitRunSupport.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
@@ -50,6 +51,7 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TnmZarnUnit.h"
+#include "installation/gui/TobrinStartup.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_ScopeEnd.h"
@@ -60,6 +62,7 @@
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmDelay.h"
@@ -161,6 +164,14 @@ class PhysicalUnitsPanel : public DemoBrowser {
     for (size_t i = 0; i < Shown.size(); ++i)
       if (Shown[i] == 20042) told.push_back(Details[i]);
     return told;
+  }
+
+  // The address the gateway's database holds the object of the OID at.
+  std::string GatewayAddress(const std::string& oid) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const sim::DbObject* unit = Server->Sim().State().Db.FindOid(oid);
+    const std::string* address = unit ? unit->Value("Address") : nullptr;
+    return address ? *address : "none";
   }
 
   TZarnNetwork* Network = nullptr;
@@ -823,6 +834,73 @@ INSTANTIATE_TEST_SUITE_P(Each, SilentGatewayRoads,
                                            "node_reinstall", "upstream_read_after_its_open",
                                            "upstream_read_before_its_open"));
 
+// Match Serials pressed again after a press whose move-aside the gateway left unanswered: the
+// new press reads the units on the bus back first. While the gateway stays silent it sends no
+// readdress and the row says why; once it answers, the row that failed is readdressed.
+class MatchSerialsPressedAgain : public PhysicalUnitsPanel,
+                                 public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MatchSerialsPressedAgain, RetriesOnceTheGatewayAnswersAgain) {
+  const bool answering = GetParam();
+  // The keys at 25 carry the serial number of the database's keys at 14, where the bus has keys.
+  AddLiveUnit(25, Network->Units->FindByAddress(14)->GetSerialNumber());
+  Panel->ScanNetwork();
+  std::vector<std::string> statuses;
+  std::vector<std::string> sentAgain;
+  SetModalAnswerer([&](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+    Server->Fault("silence for \"set 254/p/14 address\" times 1");
+    {
+      TSilentFromClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
+    }
+    Server->Sim().State().Faults.Clear();
+    ASSERT_TRUE(PingAnswered(Ws->Communicator));
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    if (!answering) Server->Fault("silence for \"TreeXML 254\" times 1");
+    {
+      ztest::TReplyClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      clock.JumpOnceFaultsTaken();
+      QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
+    }
+    Server->Sim().State().Faults.Clear();
+    ASSERT_TRUE(PingAnswered(Ws->Communicator));
+    sentAgain = Server->ReceivedLines(offset);
+    for (int i = 0; i < form.RowCount(); ++i) statuses.push_back(form.RowStatus(form.Row(i)));
+    form.btnClose->click();
+  });
+  Panel->Commands.MatchSerials();
+  const auto sent = [&](const std::string& text) {
+    return std::any_of(sentAgain.begin(), sentAgain.end(), [&](const std::string& line) {
+      return line.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(sent("TreeXML 254"));
+  if (answering) {
+    EXPECT_EQ(statuses, std::vector<std::string>{"Readdressed"});
+    EXPECT_TRUE(sent("set 254/p/14 address"));
+    EXPECT_TRUE(sent("set 254/p/25 address 14"));
+    TZarnUnit* keys = PanelUnit(14);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(FormatUnitSerialNumber(keys),
+              FormatUnitSerialNumber(Network->Units->FindByAddress(14)));
+  } else {
+    EXPECT_EQ(statuses,
+              std::vector<std::string>{
+                  "<FONT color =\"clRed\">Failed</FONT>: Not sent: the gateway left an "
+                  "earlier readdress unanswered, so the units on the bus are not known."});
+    EXPECT_FALSE(sent("set 254/p/"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, MatchSerialsPressedAgain, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "answering" : "still_silent");
+                         });
+
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");
   std::vector<std::string> rows;
@@ -1307,15 +1385,7 @@ struct TDatabaseAddressRoad {
 };
 
 class DatabaseAddressRoads : public PhysicalUnitsPanel,
-                             public ::testing::WithParamInterface<TDatabaseAddressRoad> {
- protected:
-  std::string GatewayAddress(const std::string& oid) {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    const sim::DbObject* unit = Server->Sim().State().Db.FindOid(oid);
-    const std::string* address = unit ? unit->Value("Address") : nullptr;
-    return address ? *address : "none";
-  }
-};
+                             public ::testing::WithParamInterface<TDatabaseAddressRoad> {};
 
 TEST_P(DatabaseAddressRoads, LeaveTheUnitWhereTheGatewayHoldsIt) {
   const std::string road = GetParam().Road;
@@ -1409,6 +1479,122 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TDatabaseAddressRoad>& info) {
       return std::string(info.param.Name);
     });
+
+// The kitchen dimmer, in the database and on the bus at 12, is readdressed to 30 with its bus
+// unit. Its copy's "UnitAddress" parameter still says 12, as the readdress moves the copy's
+// address alone: every road after it that reads the copy, or acts on the unit's address, finds
+// both units at 30, sends nothing to 12, and writes no 12 into the unit's address parameter.
+class UnitAddressAfterReaddress : public PhysicalUnitsPanel,
+                                  public ::testing::WithParamInterface<std::string> {
+ protected:
+  TnmZarnUnit* UnitNode(int32_t address) {
+    return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(address)));
+  }
+  // The unit's dialog, opened as its row opens it, looked at while open, then cancelled.
+  void WithOpenDialog(TZarnUnit* unit, const std::function<void()>& look) {
+    TApplicationManager* manager = CurrentApplicationManager();
+    manager->OpenDirector(unit, udtest::TddRecordingUnit::StaticClass());
+    ASSERT_EQ(manager->OpenDirectors.size(), 1u);
+    auto* editor = dynamic_cast<TddZarnUnit*>(manager->OpenDirectors.front());
+    ASSERT_NE(editor, nullptr);
+    look();
+    editor->Cancel();
+  }
+  // The addresses the road showed or left for the kitchen dimmer, on either side.
+  std::vector<int32_t> Seen;
+  void See(TZarnUnit* unit) {
+    Seen.push_back(unit->GetUnitAddress());
+    Seen.push_back(unit->UnitAddress->GetValue());
+  }
+};
+
+TEST_P(UnitAddressAfterReaddress, IsTheOneTheGatewayHolds) {
+  const std::string road = GetParam();
+  TZarnUnit* dimmer = Network->Units->FindByAddress(12);
+  ASSERT_NE(dimmer, nullptr);
+  const std::string oid = dimmer->GetOIDText();
+  SetModalAnswerer([](QDialog& dialog) {
+    auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+    if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
+    form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("30"));
+    form.actOK->trigger();
+  });
+  UnitNode(12)->Readdress();
+  ASSERT_EQ(GatewayAddress(oid), "30");
+  TZarnUnit* bus = PanelUnit(30);
+  ASSERT_NE(bus, nullptr);
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  Shown.clear();
+  SetModalAnswerer(nullptr);
+  // The database unit's dialog reads its copy.
+  auto openDialog = [this, dimmer] { WithOpenDialog(dimmer, [&] { See(dimmer); }); };
+  // A unit found at 21 carries the dimmer's type and serial number.
+  auto dimmerFoundAt21 = [this, dimmer] {
+    PanelUnit(21)->SetUnitType(dimmer->GetUnitType());
+    PanelUnit(21)->SetSerialNumber(dimmer->GetSerialNumber());
+  };
+  if (road == "database_dialog") {
+    openDialog();
+  } else if (road == "bus_unit_dialog") {
+    WithOpenDialog(bus, [&] { See(bus); });
+  } else if (road == "database_to_bus") {
+    Panel->Commands.TransferDatabaseToNetwork(dimmer);
+  } else if (road == "bus_to_database") {
+    Panel->Commands.TransferNetworkToDatabase(dimmer);
+  } else if (road == "match_serials") {
+    // The installer looked at the dimmer first; a bus unit with its serial number stands at 21.
+    openDialog();
+    dimmerFoundAt21();
+    SetModalAnswerer([this](QDialog& dialog) {
+      auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+      ASSERT_EQ(form.RowCount(), 1);
+      Seen.push_back(form.Row(0)->text(4).toInt());
+      form.btnClose->click();
+    });
+    Panel->Commands.MatchSerials();
+  } else if (road == "set_address_to_database") {
+    // As above: the bus unit at 21 is moved to the dimmer's address, the bus unit there aside.
+    openDialog();
+    dimmerFoundAt21();
+    List->setCurrentItem(PanelRow(21));
+    Answer = 1;
+    SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
+    Panel->Commands.SetAddressToDatabase();
+    // The bus unit that stood at 30 went aside: the unit from 21 stands there now.
+    bus = PanelUnit(30);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(FormatUnitSerialNumber(bus), FormatUnitSerialNumber(dimmer));
+  } else if (road == "another_program") {
+    // Another program opens the project and reads the dimmer's copy as its dialog does.
+    TOwned<TQaldoWorkSpace> other(New<TQaldoWorkSpace>());
+    other->Communicator->SetHost("localhost");
+    other->Communicator->Port = Server->Port();
+    ASSERT_TRUE(other->Communicator->TryConnectOrStartServer());
+    dynamic_cast<TZarnInstallation*>(other->Installation)->LoadProjects();
+    TProject* theirs = OpenBrowserProject(other.get(), "DEMO");
+    ASSERT_NE(theirs, nullptr);
+    TZarnUnit* copy = theirs->Networks->FindByNumber(254)->Units->FindByAddress(30);
+    ASSERT_NE(copy, nullptr);
+    copy->LoadWith({"UnitAttributes", "Database"});
+    copy->LoadWith({"ProgrammingParameters", "Database"});
+    if (copy->HasDatabaseSession()) copy->LoadWith({"ProgrammingUnlock", "Database"});
+    See(copy);
+  }
+  See(dimmer);
+  See(bus);
+  EXPECT_THAT(Seen, ::testing::Each(30));
+  EXPECT_EQ(GatewayAddress(oid), "30");
+  for (const std::string& line : Server->ReceivedLines(offset)) {
+    EXPECT_EQ(line.find("254/p/12 "), std::string::npos) << line;
+    EXPECT_EQ(line.find("UnitAddress 12"), std::string::npos) << line;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, UnitAddressAfterReaddress,
+                         ::testing::Values("database_dialog", "bus_unit_dialog", "database_to_bus",
+                                           "bus_to_database", "match_serials",
+                                           "set_address_to_database", "another_program"));
 
 // A road that reaches a step freeing the found units without asking the guard first, while a
 // dialog edits one of them, stops there before it sends anything: the dialog's unit stands.

@@ -308,10 +308,24 @@ void TZarnUnit::CatalogNumberChanged() {
   if (TZarnNetwork* network = GetNetwork()) network->UnitsChanged = true;
 }
 
+bool TZarnUnit::HeldAddress(int32_t& address) {
+  int number = 0;
+  if (!Address || !TryStrToInt(Trim(Address->GetAsString()), number)) return false;
+  address = number;
+  return true;
+}
+
+int32_t TZarnUnit::GetUnitAddress() {
+  int32_t address = 0;
+  return HeldAddress(address) ? address : UnitAddress->GetValue();
+}
+
+void TZarnUnit::SetUnitAddress(int32_t address) { SetAddress(address); }
+
 void TZarnUnit::AddressChanged() {
   // A unit not yet given an address has no number to carry.
-  int address = 0;
-  if (!UnitAddress || !TryStrToInt(Trim(Address->GetAsString()), address)) return;
+  int32_t address = 0;
+  if (!UnitAddress || !HeldAddress(address)) return;
   if (UnitAddress->GetValue() != address) UnitAddress->SetValue(address);
 }
 

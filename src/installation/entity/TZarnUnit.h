@@ -193,8 +193,14 @@ class TZarnUnit : public TQaldoObject, public IQaldoParameterReceiver {
   // A text without a dot is split into a high part and its last four digits.
   void SetSerialNumber(const std::string& text);
   void SetState(const std::string& text) { State->SetAsString(text); }
-  int32_t GetUnitAddress() { return UnitAddress->GetValue(); }
-  void SetUnitAddress(int32_t address) { UnitAddress->SetValue(address); }
+  // The unit has one address: the number of its address attribute, which the network's units
+  // are found by and the gateway's database holds. UnitAddress carries it for the files and the
+  // lists; a unit not yet given an address has that alone.
+  int32_t GetUnitAddress();
+  // Moves the unit's one address.
+  void SetUnitAddress(int32_t address);
+  // The number the address attribute holds; false for a unit not yet given an address.
+  bool HeldAddress(int32_t& address);
   std::string GetUnitName() { return UnitName->GetAsString(); }
   void SetUnitName(const std::string& text) { UnitName->SetAsString(text); }
   std::string GetUnitType() { return UnitType->GetAsString(); }

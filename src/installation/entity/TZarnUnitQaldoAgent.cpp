@@ -1162,7 +1162,11 @@ void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
       [&] {
         ApplyApplicationParameter();
         unit->SetProjectName(UpperCase(Project->GetAsString()));
-        unit->SetUnitAddress(UnitAddress->GetValue());
+        // The unit stands where the gateway finds it: a readdress in the database moves the
+        // copy's address and leaves its "UnitAddress" parameter as it was, so the parameter
+        // never takes the unit back to a number it left.
+        if (int32_t held = 0; !unit->HeldAddress(held))
+          unit->UnitAddress->SetValue(UnitAddress->GetValue());
       },
       [&] { unit->EndUpdate(); });
 }

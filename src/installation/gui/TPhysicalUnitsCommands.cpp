@@ -413,6 +413,15 @@ void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
   }
 }
 
+bool TBusReaddresses::Resume(TZarnNetwork* network, TBrowserContext* browser,
+                             const std::function<void()>& shown) {
+  if (!Silent) return true;
+  if (!ReadFoundUnitsBack(network, browser, shown)) return false;
+  // What the earlier silence left unknown is read: the road starts as a new one.
+  *this = TBusReaddresses();
+  return true;
+}
+
 void TBusReaddresses::ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,
                                          const std::function<void()>& shown) {
   if (Answer.empty() || Unread) return;
@@ -673,6 +682,8 @@ void TPhysicalUnitsCommands::MatchSerials() {
   {
     TfrmSerialReaddress form;
     form.SetNetwork(Network);
+    form.Browser = Browser;
+    form.OnFoundUnitsShown = OnRefreshUnitList;
     ExecModal(form);
     cutShort = form.CutShort;
     readdresses = form.Readdresses;

@@ -68,6 +68,11 @@ class TBusReaddresses {
   // Readdresses the found unit on the bus; a failure passes on. After a readdress the gateway
   // left unanswered nothing is sent: EBusReaddressFailed, in words that say so.
   void Run(TZarnUnit* unit, int32_t address);
+  // A road that goes on after a readdress the gateway left unanswered (the Match Serials form's
+  // next press): the found units are read back first (as ReadFoundUnitsBack, shown with them),
+  // and only once the gateway answered that read does the road send again, on the bus it then
+  // knows. Whether it may send; a road that met no silence may.
+  bool Resume(TZarnNetwork* network, TBrowserContext* browser, const std::function<void()>& shown);
   // Reads the network's found units back where a readdress met such an answer, shown and the
   // browser's unit rows (their match column) redrawn after it; nothing after a silence.
   void ReadBackIfAnswered(TZarnNetwork* network, TBrowserContext* browser,

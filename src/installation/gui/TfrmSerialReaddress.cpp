@@ -4,7 +4,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <exception>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/gui/TNodeManager.h"
@@ -96,6 +98,50 @@ void TfrmSerialReaddress::SetStatus(TZarnUnit* unit, const std::string& text) {
   }
 }
 
+std::vector<TfrmSerialReaddress::TRowIdentity> TfrmSerialReaddress::RowIdentities() {
+  std::vector<TRowIdentity> identities;
+  for (int i = 0; i < RowCount(); ++i) {
+    TZarnUnit* unit = RowUnit(Row(i));
+    identities.push_back(
+        {unit->GetUnitType(), FormatUnitSerialNumber(unit), unit->GetUnitAddress()});
+  }
+  return identities;
+}
+
+void TfrmSerialReaddress::FollowFoundUnits(const std::vector<TRowIdentity>& identities) {
+  TZarnUnitManager* found = Network->PhysicalUnits;
+  for (int i = RowCount() - 1; i >= 0; --i) {
+    QTreeWidgetItem* row = Row(i);
+    const TRowIdentity& identity = identities[i];
+    const auto first = [&](const std::function<bool(TZarnUnit*)>& also) -> TZarnUnit* {
+      for (int u = 0; u < found->GetCount(); ++u)
+        if (TZarnUnit* unit = found->UnitAt(u); unit && unit->GetUnitType() == identity.Type &&
+                                                FormatUnitSerialNumber(unit) == identity.Serial &&
+                                                also(unit))
+          return unit;
+      return nullptr;
+    };
+    TZarnUnit* unit =
+        first([&](TZarnUnit* unit) { return unit->GetUnitAddress() == identity.Address; });
+    if (!unit)
+      unit = first([this](TZarnUnit* unit) { return IsSerialReaddressCandidate(Network, unit); });
+    if (!unit) unit = first([](TZarnUnit*) { return true; });
+    if (!unit) {
+      delete row;
+      continue;
+    }
+    SetRowUnit(row, unit);
+    if (IsSerialReaddressCandidate(Network, unit)) {
+      row->setText(CurrentAddressColumn, QString::number(unit->GetUnitAddress()));
+    } else if (MatchUnitInList(Network->Units, unit) == 0) {
+      SetStatus(unit, ReaddressedStatus);
+    } else {
+      SetStatus(unit, NoMatchStatus);
+      SetChecked(row, false);
+    }
+  }
+}
+
 bool TfrmSerialReaddress::ClearTargetAddress(int32_t address) {
   if (!Network->PhysicalUnits->FindByAddress(address)) return true;
   return MoveFoundUnitsAside(Network, address, false, Readdresses);
@@ -124,6 +170,13 @@ void TfrmSerialReaddress::btnReaddressClick() {
   if (!Network) return;
   {
     TRun run(this);
+    // After a press the gateway left a readdress of unanswered, this one sends only once the
+    // found units are read back: the rows then hold the units read, which replace theirs.
+    const std::vector<TRowIdentity> identities = RowIdentities();
+    Readdresses.Resume(Network, Browser, [&] {
+      FollowFoundUnits(identities);
+      if (OnFoundUnitsShown) OnFoundUnitsShown();
+    });
     RunOverRows("readdressed", [&] {
       for (int i = 0; i < RowCount(); ++i) {
         QTreeWidgetItem* row = Row(i);

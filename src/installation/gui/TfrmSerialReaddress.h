@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "installation/gui/TPhysicalUnitsCommands.h"
 #include "installation/gui/TfrmUnitsRun.h"
 #include "keshgui/ReportingApplication.h"
+
+class TBrowserContext;
 
 class TfrmSerialReaddress : public TfrmUnitsRun {
   Q_OBJECT
@@ -20,6 +24,10 @@ class TfrmSerialReaddress : public TfrmUnitsRun {
   // The form's readdresses on the bus: where the gateway refused one or left it unanswered,
   // the found units are read back once the form, whose rows hold them, has gone.
   TBusReaddresses Readdresses;
+  // Where a press reads the found units back: the browser whose unit rows follow them, and the
+  // panel's list rebuild (not owned).
+  TBrowserContext* Browser = nullptr;
+  std::function<void()> OnFoundUnitsShown;
 
   void AddCandidateRow(TZarnUnit* unit);
   // The unit moved to its twin's address, its outcome in its row's status; a failure of the
@@ -27,6 +35,17 @@ class TfrmSerialReaddress : public TfrmUnitsRun {
   bool ReaddressBySerial(TZarnUnit* unit);
   bool ClearTargetAddress(int32_t address);
   void SetStatus(TZarnUnit* unit, const std::string& text);
+  // What names a row's unit across a read-back of the found units.
+  struct TRowIdentity {
+    std::string Type, Serial;
+    int32_t Address = 0;
+  };
+  std::vector<TRowIdentity> RowIdentities();
+  // The rows take the found units read back in place of theirs: of the type and serial number,
+  // the one at the row's address, else one still to readdress, else any. A unit that left the
+  // bus takes its row along, one that stands at its twin's address is readdressed, one that is
+  // no candidate any more is no match.
+  void FollowFoundUnits(const std::vector<TRowIdentity>& identities);
   void btnReaddressClick();
   void SetupHelpButton(bool withHelp) override;
   // The cancel key and the close box close the form as "Close" does, but never during a run.
