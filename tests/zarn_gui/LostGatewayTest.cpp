@@ -146,20 +146,6 @@ class LostGateway : public DemoBrowser {
     SetModalAnswerer(nullptr);
     DemoBrowser::TearDown();
   }
-  // Runs the window's events until the communicator has heard of the loss and the window has
-  // had its turn.
-  void WaitForTheLoss() {
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-      plat::ProcessMessages();
-      if (!Ws->Communicator->IsConnected()) loop.quit();
-    });
-    look.start(5);
-    QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
-    ASSERT_EQ(loop.exec(), 0) << "the loss never arrived";
-    QApplication::processEvents();
-  }
   // A box or the wait form over the installer's window has gone: the window has the activation
   // back, so that his keys and its shortcuts reach it.
   [[nodiscard]] static bool ActiveAgain(QWidget* window) {
@@ -246,13 +232,6 @@ class LostGateway : public DemoBrowser {
     return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
       return line.find("get qaldo version") != std::string::npos;
     });
-  }
-  // The connection goes; the window hears of it.
-  void LoseTheConnection() {
-    Server->Fault("disconnect for noop times 1");
-    TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
-    EXPECT_ANY_THROW(noop->Execute());
-    WaitForTheLoss();
   }
   // PC_TEL of the database, the dialogs' unit.
   TZarnUnit* Phone() { return Project->Networks->FindByNumber(254)->Units->FindByAddress(1); }

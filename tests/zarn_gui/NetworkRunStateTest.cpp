@@ -2,14 +2,18 @@
 // gateway lost) or never read (the start) while its status read was refused or went unanswered,
 // every step that decides on its run treats it as running, and the model and tree end with what
 // the gateway answers.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,16 +30,22 @@
 #include "installation/gui/TnmNetwork.h"
 #include "installation/gui/TnmUnits.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
-#include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
-#include "qaldo/commands/TqdcNoop.h"
 #include "sim/Database.h"
 #include "sim/Server.h"
 #include "support/QaldoTestSupport.h"
 #include "support/ReplyClock.h"
 
 namespace {
+
+// The gateway's read of network 254's run.
+std::string StatusReadOf254(qtest::TSimServer& server) {
+  std::lock_guard lock(server.Sim().State().Mutex);
+  return "get //DEMO/!" + server.Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Oid +
+         " InterfaceState";
+}
 
 class GuessedRun;
 
@@ -136,32 +146,29 @@ class GuessedRun : public DemoBrowser, public ::testing::WithParamInterface<TRun
     Units = UnitsNodeOfNetwork();
     ASSERT_NE(Units, nullptr);
     if (std::string(Situation()) == "after a loss") {
-      Server->Fault("disconnect for noop times 1");
-      TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
-      EXPECT_ANY_THROW(noop->Execute());
-      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-      UntilPutOffCallsAreDue();
-      ASSERT_TRUE(Form->Watch()->IsLost());
+      LoseTheConnection();
+      if (HasFatalFailure()) return;
       ArmTheFailure();
       ztest::TReplyClock clock(Server->Sim());
       plat::TScopedClock scope(clock);
       if (Silent()) clock.JumpOnceFaultsTaken();
-      RunGatewayAction([] { BeforeGatewayAction(); });
+      AnInstallersCommand();
       UntilPutOffCallsAreDue();
       ASSERT_FALSE(Form->Watch()->IsLost());
     }
     ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the status read was never met";
     // The failures are told once (the start is one step, however many of its reads fail), in
-    // words that say what the node shows: the gateway's answer is unknown at start, and after a
-    // loss, where an answer from before the loss counts as none.
+    // words that say what the node shows and since when: the gateway's answer is unknown at
+    // start, and after a loss, where an answer from before the loss counts as none.
     const bool atStart = std::string(Situation()) == "at start";
     const std::vector<int>& told = atStart ? ShownAtStart : Shown;
     const std::vector<std::string>& texts = atStart ? ShownTextsAtStart : ShownTexts;
     EXPECT_EQ(std::count(told.begin(), told.end(), StatusNotReadMessage), 1)
         << ::testing::PrintToString(texts);
     EXPECT_NE(std::find(texts.begin(), texts.end(),
-                        "The status of network Ground Floor (254) could not be read; it is shown "
-                        "as unknown: the gateway has not told it yet."),
+                        std::string("The status of network Ground Floor (254) could not be read; "
+                                    "it is shown as unknown: the gateway has not told it ") +
+                            (atStart ? "yet." : "since the connection to it came back.")),
               texts.end())
         << ::testing::PrintToString(texts);
     if (atStart) {
@@ -178,12 +185,7 @@ class GuessedRun : public DemoBrowser, public ::testing::WithParamInterface<TRun
   bool Silent() const { return std::string(std::get<2>(GetParam())) == "silent"; }
   // A status read of network 254 fails.
   void ArmTheFailure() {
-    std::string oid;
-    {
-      std::lock_guard lock(Server->Sim().State().Mutex);
-      oid = Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Oid;
-    }
-    const std::string read = "get //DEMO/!" + oid + " InterfaceState";
+    const std::string read = StatusReadOf254(*Server);
     Server->Fault(Silent() ? "silence for \"" + read + "\" times 1"
                            : qtest::Answer(read, "408 Operation failed: Busy"));
   }
@@ -263,16 +265,11 @@ TEST_P(ChangedWhileLost, ARefusedReadAfterTheReconnectTakesNoEarlierAnswerForThe
   SetState(other == "opens" ? "closed" : "running");
   Node->Network()->LoadWith({"LoadStatus"});
   ASSERT_EQ(Node->Network()->GetInterfaceState(), other == "opens" ? "closed" : "running");
-  Server->Fault("disconnect for noop times 1");
-  TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
-  EXPECT_ANY_THROW(noop->Execute());
-  while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-  UntilPutOffCallsAreDue();
-  ASSERT_TRUE(Form->Watch()->IsLost());
+  LoseTheConnection();
+  if (HasFatalFailure()) return;
   SetState(other == "opens" ? "running" : "closed");
-  Server->Fault(qtest::Answer("get //DEMO/!" + Node->Network()->GetOIDText() + " InterfaceState",
-                              "408 Operation failed: Busy"));
-  RunGatewayAction([] { BeforeGatewayAction(); });
+  Server->Fault(qtest::Answer(StatusReadOf254(*Server), "408 Operation failed: Busy"));
+  AnInstallersCommand();
   UntilPutOffCallsAreDue();
   ASSERT_FALSE(Form->Watch()->IsLost());
   ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u);
@@ -290,5 +287,115 @@ TEST_P(ChangedWhileLost, ARefusedReadAfterTheReconnectTakesNoEarlierAnswerForThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Other, ChangedWhileLost, ::testing::Values("opens", "closes"));
+
+}  // namespace
+
+namespace {
+
+// The gateway refuses every read of network 254's run from the program's start on. The
+// installer hears of it once, however many views, runs and put-off steps meet it, until the
+// gateway answers about the network again: a refusal after that answer is told again, and so is
+// one after the connection came back, each in words that say what is shown and since when.
+class LastingRefusal : public DemoBrowser {
+ protected:
+  void BeforeTheProjectOpens() override { Refuse(); }
+  void SetUp() override {
+    DemoBrowser::SetUp();
+    if (HasFatalFailure()) return;
+    SetModalAnswerer([](QDialog&) {});
+    Form->WatchGateway(Ws->Communicator);
+    Units = UnitsNodeOfNetwork();
+    ASSERT_NE(Units, nullptr);
+  }
+  void TearDown() override {
+    SetModalAnswerer(nullptr);
+    DemoBrowser::TearDown();
+  }
+  void Refuse() {
+    Server->Fault("error \"408 Operation failed: Busy\" for \"" + StatusReadOf254(*Server) + "\"");
+  }
+  void Show(QTreeWidgetItem* node) {
+    // From another node, so that the view is shown anew.
+    Form->TreeView1->setCurrentItem(node == Node->TreeNode ? Units->TreeNode : Node->TreeNode);
+    UntilPutOffCallsAreDue();
+    Form->TreeView1->setCurrentItem(node);
+    UntilPutOffCallsAreDue();
+  }
+  void ReadPutOff() {
+    bool over = false;
+    AfterWork(Form.get(), [&] {
+      Node->Network()->LoadWith({"LoadStatus"});
+      over = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return over; }, EventWait));
+  }
+
+  TnmUnits* Units = nullptr;
+};
+
+TEST_F(LastingRefusal, IsToldOnceUntilTheGatewayAnswersAboutTheNetworkAgain) {
+  const std::string told =
+      "The status of network Ground Floor (254) could not be read; it is shown as ";
+  ASSERT_EQ(std::count(ShownAtStart.begin(), ShownAtStart.end(), StatusNotReadMessage), 1);
+  EXPECT_THAT(ShownTextsAtStart,
+              ::testing::Contains(told + "unknown: the gateway has not told it yet."));
+  struct TStep {
+    const char* Name;
+    std::function<void()> Acts;
+    // The words of the one 20095 told; empty: none told.
+    std::string Told;
+  };
+  const TStep steps[] = {
+      {"the units shown", [&] { Show(Units->TreeNode); }, ""},
+      {"the network's node shown", [&] { Show(Node->TreeNode); }, ""},
+      {"the units shown again", [&] { Show(Units->TreeNode); }, ""},
+      {"a read put off, of no action", [&] { ReadPutOff(); }, ""},
+      {"a read of an installer's action",
+       [&] { RunGatewayAction([&] { Node->Network()->LoadWith({"LoadStatus"}); }); }, ""},
+      {"the gateway answers",
+       [&] {
+         Server->Sim().State().Faults.Clear();
+         Show(Units->TreeNode);
+         EXPECT_EQ(Node->Network()->GetInterfaceState(), "running");
+       },
+       ""},
+      {"a refusal after the answer",
+       [&] {
+         Refuse();
+         ReadPutOff();
+       },
+       told + "last known: running."},
+      {"the refusal again, in an installer's action",
+       [&] { RunGatewayAction([&] { Node->Network()->LoadWith({"LoadStatus"}); }); }, ""},
+      {"the connection lost and found again, the refusal lasting",
+       [&] {
+         LoseTheConnection();
+         AnInstallersCommand();
+         UntilPutOffCallsAreDue();
+         EXPECT_FALSE(Form->Watch()->IsLost());
+       },
+       told + "unknown: the gateway has not told it since the connection to it came back."},
+      {"the units shown after it", [&] { Show(Units->TreeNode); }, ""},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    Shown.clear();
+    ShownTexts.clear();
+    step.Acts();
+    UntilPutOffCallsAreDue();
+    const std::vector<std::string> lines = Server->ReceivedLines(offset);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.find(" InterfaceState") != std::string::npos;
+    })) << "the status was never read";
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), StatusNotReadMessage),
+              step.Told.empty() ? 0 : 1)
+        << ::testing::PrintToString(ShownTexts);
+    if (!step.Told.empty()) {
+      EXPECT_THAT(ShownTexts, ::testing::Contains(step.Told));
+    }
+  }
+}
 
 }  // namespace

@@ -511,6 +511,8 @@ TEST_F(PhysicalUnitsPanel, AStatusReadThatFailsLeavesTheNetworkRunningAndIsToldA
   for (const TRoad& road : roads)
     for (const auto& answer : answers) {
       SCOPED_TRACE(std::string(road.Name) + ", " + answer.Name);
+      // The gateway answers first: a failure after it is told again.
+      Network->LoadWith({"LoadStatus"});
       ASSERT_EQ(Network->GetInterfaceState(), "running");
       Shown.clear();
       ShownTexts.clear();
@@ -540,11 +542,13 @@ TEST_F(PhysicalUnitsPanel, AStatusReadThatFailsLeavesTheNetworkRunningAndIsToldA
 }
 
 // A refusal that lasts meets every status read of one action (the scan reads before and after
-// itself, a run for every unit): the installer is told it once, the next action again.
+// itself, a run for every unit): the installer is told it once, and the next action again once
+// the gateway has answered between them.
 TEST_F(PhysicalUnitsPanel, AStatusReadRefusedAgainInOneActionIsToldOnce) {
   const std::string read = "get //DEMO/" + Network->GetObjectPath() + " InterfaceState";
   for (int action = 0; action < 2; ++action) {
     SCOPED_TRACE(action);
+    if (action > 0) Network->LoadWith({"LoadStatus"});
     Shown.clear();
     Server->Fault("error \"408 Operation failed: Busy\" for \"" + read + "\" times 2");
     RunAsProgramStep([this] { Panel->ScanNetwork(); });
@@ -556,11 +560,13 @@ TEST_F(PhysicalUnitsPanel, AStatusReadRefusedAgainInOneActionIsToldOnce) {
 }
 
 // Steps no action of the installer started (the reads put off after the gateway is found again)
-// share no action: a refusal each of them meets is told, however long after the last.
-TEST_F(PhysicalUnitsPanel, AStatusReadRefusedInEachStepNoActionStartedIsToldEachTime) {
+// share no action: a refusal one of them meets after the gateway answered is told, however long
+// after the last refusal told.
+TEST_F(PhysicalUnitsPanel, AStatusReadRefusedInAStepNoActionStartedIsToldAgainAfterAnAnswer) {
   const std::string read = "get //DEMO/" + Network->GetObjectPath() + " InterfaceState";
   for (int step = 0; step < 2; ++step) {
     SCOPED_TRACE(step);
+    if (step > 0) Network->LoadWith({"LoadStatus"});
     Shown.clear();
     Server->Fault("error \"408 Operation failed: Busy\" for \"" + read + "\" times 1");
     bool over = false;

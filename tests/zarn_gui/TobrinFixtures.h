@@ -9,8 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QEventLoop>
+#include <QObject>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
@@ -32,6 +36,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
@@ -40,14 +45,17 @@
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/gui/TobrinStartup.h"
+#include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "platform/Clock.h"
+#include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "qaldo/commands/TqdcNoop.h"
 #include "sim/Database.h"
 
 inline std::string DemoFixture() {
@@ -168,6 +176,40 @@ class DemoBrowser : public ::testing::Test {
     auto due = std::make_shared<bool>(false);
     AfterWork(Form.get(), [due] { *due = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return *due; }, EventWait));
+  }
+  // Runs the window's events until the communicator has heard of the loss and the window has
+  // had its turn.
+  void WaitForTheLoss() {
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+      plat::ProcessMessages();
+      if (!Ws->Communicator->IsConnected()) loop.quit();
+    });
+    look.start(5);
+    QTimer::singleShot(20000, &loop, [&] { loop.exit(1); });
+    ASSERT_EQ(loop.exec(), 0) << "the loss never arrived";
+    QApplication::processEvents();
+  }
+  // The link drops at a command; the window has heard of the loss, and its watch, where it has
+  // one, knows the gateway lost.
+  void LoseTheConnection() {
+    Server->Fault("disconnect for noop times 1");
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+    EXPECT_ANY_THROW(noop->Execute());
+    WaitForTheLoss();
+    if (HasFatalFailure()) return;
+    UntilPutOffCallsAreDue();
+    if (Form->Watch()) {
+      ASSERT_TRUE(Form->Watch()->IsLost());
+    }
+  }
+  // The installer's next action, which sends a command to the gateway: it tries a gateway lost.
+  void AnInstallersCommand() {
+    RunGatewayAction([this] {
+      TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+      noop->Execute();
+    });
   }
   // Another program's delete of the object under the OID, as the gateway's database takes it.
   void DeleteOnTheGateway(const std::string& oid) {

@@ -192,7 +192,7 @@ void TProjectQaldoAgent::StopProject() {
       network->PhysicalUnits->Clear();
       network->ClearStateFlag();
       network->SetStatus(InterfaceStateClosed);
-      network->SetInterfaceState(InterfaceStateClosed);
+      network->RunStateAnswered(InterfaceStateClosed);
       network->SetNetFailMessage("");
       network->Changed();
     }

@@ -442,8 +442,20 @@ void TZarnNetwork::ReadStatusIfUnknown() {
 
 void TZarnNetwork::OpenTaken() {
   SetStatus("ok");
-  SetInterfaceState(InterfaceStateRunning);
+  RunStateAnswered(InterfaceStateRunning);
   Changed();
+}
+
+void TZarnNetwork::RunStateAnswered(const std::string& state) {
+  SetInterfaceState(state);
+  Forgotten = false;
+  StatusFailureTold = false;
+}
+
+void TZarnNetwork::ForgetRunState() {
+  SetInterfaceState(InterfaceStateUnknown);
+  Forgotten = true;
+  StatusFailureTold = false;
 }
 
 void TZarnNetwork::OpenOnGateway() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
@@ -235,6 +236,19 @@ class TZarnNetwork : public TQaldoObject {
   void ReadStatusIfUnknown();
   // The server took an open of the network: it runs there, whatever a read after it meets.
   void OpenTaken();
+  // The server answered about the network's run: the state, taken into the model.
+  void RunStateAnswered(const std::string& state);
+  // The connection to the server came back: what it answered before the loss is no answer
+  // about now (another program, or a restart, may have opened or closed the network), and the
+  // run is unknown until it answers again.
+  void ForgetRunState();
+  // Whether the run is unknown because the connection came back and the server has not
+  // answered about it since, where it had answered before the loss.
+  bool RunForgotten() const { return Forgotten; }
+  // A read of the network's status failed: true for the first such failure since the server
+  // last answered about the run (or the run was forgotten), false after it. A failure that
+  // lasts is the installer's to hear once, however many views meet it.
+  bool FirstStatusFailure() { return !std::exchange(StatusFailureTold, true); }
   TNetworkInterface* GetInterface();
   TCalculatorResults* GetCalculatorResults();
   TLanguageType* GetDefaultLanguageType();
@@ -303,6 +317,8 @@ class TZarnNetwork : public TQaldoObject {
   void OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain);
   void SaveLanguageEntries();
   bool CopyingNumber = false;
+  bool Forgotten = false;
+  bool StatusFailureTold = false;
 };
 
 class TZarnNetworkManager : public TKelCollection {

@@ -628,7 +628,7 @@ void TZarnNetworkQaldoAgent::LoadStatus(bool roadTells) {
     StatusNotReadNotice()(network, e);
     return;
   }
-  network->SetInterfaceState(interfaceState);
+  network->RunStateAnswered(interfaceState);
   network->SetStatus(state);
   network->Changed();
   if (network->GetStatus() == StatusOk) network->SetNetFailMessage("");
@@ -660,7 +660,7 @@ void TZarnNetworkQaldoAgent::NetworkClose() {
   if (command->Execute() != TQaldoCommand::erCompleted) return;
   network->PhysicalUnits->Clear();
   network->SetStatus(InterfaceStateClosed);
-  network->SetInterfaceState(InterfaceStateClosed);
+  network->RunStateAnswered(InterfaceStateClosed);
 }
 
 void TZarnNetworkQaldoAgent::CancelLock() {

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,11 +29,8 @@ namespace {
 
 TGatewayWatch* TheGatewayWatch = nullptr;
 
-// Each thing told, by the action that was told it last.
-std::map<std::pair<TToldInAction, int32_t>, uint64_t>& ToldRecord() {
-  static std::map<std::pair<TToldInAction, int32_t>, uint64_t> record;
-  return record;
-}
+// The action that was told the loss last.
+uint64_t LossToldAction = 0;
 
 // The failure handed to whatever reports the call it is in.
 std::function<void()> Rethrowing(std::exception_ptr failure) {
@@ -68,12 +64,11 @@ std::string GatewayStillLostText(const std::string& host) {
 
 bool IsGatewayConnectionFailure(const std::exception& failure) { return IsConnectionLoss(failure); }
 
-bool NoteToldInAction(uint64_t action, TToldInAction thing, int32_t number) {
+bool NoteLossToldInAction(uint64_t action) {
   // Steps no installer action started share no action: each is told what it met, or a later
   // one, long after, would be dropped for an earlier one's telling.
   if (action == 0) return true;
-  auto [told, first] = ToldRecord().try_emplace({thing, number}, action);
-  return first || std::exchange(told->second, action) != action;
+  return std::exchange(LossToldAction, action) != action;
 }
 
 TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
@@ -105,7 +100,7 @@ void TGatewayWatch::ConnectedChanged() {
 void TGatewayWatch::TellLost() {
   if (!Lost || Told) return;
   Told = true;
-  NoteToldInAction(CurrentInstallerAction(), TToldInAction::GatewayLoss);
+  NoteLossToldInAction(CurrentInstallerAction());
   ShowGatewayBox(GatewayLostText(Communicator->Host));
 }
 
@@ -219,7 +214,7 @@ void TGatewayWatch::NoteLossTold() {
   // The action met the loss, perhaps before the communicator noticed it.
   MarkLost();
   Told = true;
-  NoteToldInAction(CurrentInstallerAction(), TToldInAction::GatewayLoss);
+  NoteLossToldInAction(CurrentInstallerAction());
 }
 
 bool TGatewayWatch::IsLossFailure(const std::exception& failure) const {
@@ -237,7 +232,7 @@ bool TGatewayWatch::ReportFailure(const std::exception& failure) {
   // step's failure is no action of his, and the later steps of his action add nothing to what
   // he read.
   const uint64_t action = CurrentInstallerAction();
-  if (action != 0 && NoteToldInAction(action, TToldInAction::GatewayLoss))
+  if (action != 0 && NoteLossToldInAction(action))
     ShowGatewayBox(GatewayStillLostText(Communicator->Host));
   return true;
 }

@@ -108,14 +108,10 @@ class TGatewayWatch : public QObject {
   std::vector<THeldModelStep> AfterDialogs;
 };
 
-// What the installer's actions have been told, so that each thing is told once in an action
-// however many of its steps meet it: the loss of the gateway (then "cannot be reached" once to
-// each later action that meets it), the status of a network that could not be read. One record
-// holds each thing by the action (CurrentInstallerAction) that was told it last.
-enum class TToldInAction { GatewayLoss, StatusNotRead };
-// Notes the thing (of the network numbered, for a status) told in the action: true when the
-// action had not been told it yet.
-bool NoteToldInAction(uint64_t action, TToldInAction thing, int32_t number = 0);
+// Whether the installer's action was told of the loss of the gateway already, so that it is
+// told once in an action however many of its steps meet it ("cannot be reached" once to each
+// later action that meets it): notes the loss told in the action, true when it had not been.
+bool NoteLossToldInAction(uint64_t action);
 
 // The texts the installer reads; the last one on each network's node.
 inline constexpr const char* GatewayLostNetworkText = "Qaldo connection lost";

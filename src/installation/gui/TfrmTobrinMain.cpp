@@ -457,7 +457,7 @@ void TfrmTobrinMain::ReadNetworksAgain() {
       // What the gateway said before the loss is no answer about now (another program, or a
       // restart of the gateway, may have opened or closed the network meanwhile): a read that
       // fails leaves the network unknown, read again by the next view that decides on it.
-      network->SetInterfaceState(InterfaceStateUnknown);
+      network->ForgetRunState();
       network->LoadWith({"LoadStatus"});
     }
   });

@@ -28,7 +28,6 @@
 #include "installation/entity/TZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
-#include "keshgui/InstallerAction.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
@@ -479,20 +478,20 @@ void TnmNetwork::SetProjectProgress(const std::string& text) {
 void InitialiseNetworkNodeMessages() {
   // Called inside the failed read's catch: a failure that is no answer of the gateway passes on.
   SetStatusNotReadNotice([](TZarnNetwork* network, const std::exception& failure) {
-    // Told once for each network in an installer's action (the program's start is one): a run
-    // reads the status again for every unit, and the network stays as it was shown all the same.
-    if (!NoteToldInAction(CurrentInstallerAction(), TToldInAction::StatusNotRead,
-                          network->GetNetworkNumber())) {
-      if (GatewayAnswerWords(failure).empty()) throw;
-      return;
-    }
-    // The words say what the node shows: a network the gateway never answered about is unknown.
-    const std::string shown = network->RunUnknown() ? "unknown: the gateway has not told it yet"
-                                                    : "last known: " + network->GetInterfaceState();
-    if (!TellGatewayAnswer(
-            StatusNotReadMessage, failure,
-            {network->GetTagName(), std::to_string(network->GetNetworkNumber()), shown}))
-      throw;
+    const std::string words = GatewayAnswerWords(failure);
+    if (words.empty()) throw;
+    // Told once until the gateway answers about the network again: a refusal that lasts meets
+    // every view and run that reads the status, and the network stays as it was shown all the
+    // same.
+    if (!network->FirstStatusFailure()) return;
+    // The words say what the node shows, and since when the gateway has not answered.
+    const std::string shown =
+        !network->RunUnknown() ? "last known: " + network->GetInterfaceState()
+        : network->RunForgotten()
+            ? "unknown: the gateway has not told it since the connection to it came back"
+            : "unknown: the gateway has not told it yet";
+    TellGatewayWords(StatusNotReadMessage, words,
+                     {network->GetTagName(), std::to_string(network->GetNetworkNumber()), shown});
   });
   RegisterDialogMessageTable({
       {2085, dtError, "Network cannot be opened. Project is not open", {}, {}},
