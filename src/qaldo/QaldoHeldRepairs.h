@@ -101,6 +101,9 @@ bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& o
 struct THeldModelStep {
   std::function<TKeshObject*()> Frees;
   std::function<void()> Run;
+  // The step finds its object afresh when it runs and nothing once the object's workspace has
+  // started to go: it may wait past every road and window.
+  bool OutlivesItsRoad = false;
 };
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner);
 void RunHeldRepairModelStep(THeldModelStep step);

@@ -179,14 +179,20 @@ TQaldoObject* HighestGone(TQaldoCommunicator* communicator, TQaldoObject* gone) 
   return gone;
 }
 
-// The failure of a write, an add or a delete whose object (for an add, the owner it adds to)
-// the gateway answered it does not hold: the highest object gone, as the installer knows it,
-// and what lets it go from the model. A delete's road lets its own object go itself: only an
-// owner gone with it is left to the failure.
+// What the command the gateway answered as addressed to no object it holds did to it.
+enum class TGoneAt { Write, Read, Delete };
+
+// The failure of a write, a read, an add or a delete whose object (for an add, the owner it
+// adds to) the gateway answered it does not hold: the highest object gone, as the installer
+// knows it, and what lets it go from the model. The step finds its object afresh when it runs,
+// so that a road that frees its own object (a delete's) and the step free it once, whichever
+// comes first; it finds nothing once the workspace has started to go.
 EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
-                              const std::string& message, bool deleting) {
+                              const std::string& message, TGoneAt at) {
+  const bool deleting = at == TGoneAt::Delete;
   TQaldoObject* own = agent.GetGatewayObject();
   auto* space = dynamic_cast<TKeshWorkSpace*>(own->TCustomKeshObject::GetWorkSpace());
+  auto* gateways = dynamic_cast<TQaldoWorkSpace*>(space);
   const std::string oid = path.rfind('!', 0) == 0 ? path.substr(1) : std::string();
   TQaldoObject* named = own->GetObjectPath() == path && own->InTheGatewaysDatabase() ? own : nullptr;
   if (!named && space && !oid.empty()) named = DatabaseObjectByOID(space, oid);
@@ -196,16 +202,22 @@ EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
   // failure.
   THeldModelStep leaves;
   const std::string leaving = highest ? highest->GetOIDText() : oid;
-  if ((!deleting || highest != named) && space && !leaving.empty()) {
-    auto find = [space, leaving]() -> TKeshObject* { return DatabaseObjectByOID(space, leaving); };
-    leaves = PutOffHeldRepairModelStep({find, [find] {
+  if (gateways && !leaving.empty()) {
+    auto find = [space, leaving, living = gateways->Lifetime()]() -> TKeshObject* {
+      return living.expired() ? nullptr : DatabaseObjectByOID(space, leaving);
+    };
+    leaves = PutOffHeldRepairModelStep({find,
+                                        [find] {
                                           if (TKeshObject* gone = find()) gone->Free();
-                                        }});
+                                        },
+                                        true});
   }
   if (deleting) return EQaldoObjectGone(message, kind, true, std::move(leaves));
+  const std::string none =
+      at == TGoneAt::Read ? "nothing could be read from it" : "nothing was written to it";
   return EQaldoObjectGone("the " + kind + " was deleted on the gateway, by another program (" +
-                              message + "): nothing was written to it, and it is taken out of " +
-                              "the project here too",
+                              message + "): " + none + ", and it is taken out of the project " +
+                              "here too",
                           kind, false, std::move(leaves));
 }
 
@@ -300,7 +312,7 @@ std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string&
     // and nothing was added.
     if (path.rfind('!', 0) == 0 && path.find('/') == std::string::npos &&
         AnsweredNotFound(command->Replies))
-      throw ObjectGoneAt(*this, path, e.Message, false);
+      throw ObjectGoneAt(*this, path, e.Message, TGoneAt::Write);
     throw;
   }
   // An object without an OID could be neither found nor saved again.
@@ -385,10 +397,11 @@ bool TQaldoAgent::DbDeleteObject() {
   return DbDeleteObjectAt("!" + GetGatewayObject()->GetOIDText());
 }
 
-void TQaldoAgent::RaiseObjectGone(const std::string& path, const std::string& answer) {
+void TQaldoAgent::RaiseObjectGone(const std::string& path, const std::string& answer,
+                                  bool reading) {
   const std::string database = GetDatabasePrefix(true);
   throw ObjectGoneAt(*this, path.rfind(database, 0) == 0 ? path.substr(database.size()) : path,
-                     answer, false);
+                     answer, reading ? TGoneAt::Read : TGoneAt::Write);
 }
 
 bool TQaldoAgent::DbDeleteObjectAt(const std::string& path) {
@@ -399,7 +412,7 @@ bool TQaldoAgent::DbDeleteObjectAt(const std::string& path) {
       throw EKeshPersistenceException("Failed to Delete");
   } catch (const EQaldoCommandError& e) {
     // Answered as addressed to no object the gateway holds: what was to go is gone already.
-    if (AnsweredNotFound(command->Replies)) throw ObjectGoneAt(*this, path, e.Message, true);
+    if (AnsweredNotFound(command->Replies)) throw ObjectGoneAt(*this, path, e.Message, TGoneAt::Delete);
     throw;
   }
   return true;

@@ -67,8 +67,10 @@ class TQaldoAgent : public TKeshAgent {
   // DBDelete of the path, as DbDeleteObject.
   bool DbDeleteObjectAt(const std::string& path);
   // Raises EQaldoObjectGone for a command the gateway answered (its words) as addressed to no
-  // object it holds under the path's OID ("!" and the OID, "/db/" before it or not).
-  [[noreturn]] void RaiseObjectGone(const std::string& path, const std::string& answer);
+  // object it holds under the path's OID ("!" and the OID, "/db/" before it or not); reading:
+  // the command read from the object, and its words say nothing could be read.
+  [[noreturn]] void RaiseObjectGone(const std::string& path, const std::string& answer,
+                                    bool reading = false);
   // get of the object's server path; the value whatever Execute answered.
   std::string GetParameter(const std::string& parameter);
   // The empty text when the server has no such parameter, object or network.

@@ -54,6 +54,7 @@ void TQaldoWorkSpace::AfterConstruction() {
 }
 
 void TQaldoWorkSpace::BeforeDestruction() {
+  Living.reset();
   FreeAndNil(Installation);
   FreeAndNil(Communicator);
   inherited::BeforeDestruction();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "keshxml/Kel_TKeshAgent.h"
@@ -53,6 +54,9 @@ class TQaldoWorkSpace : public TManagedWorkSpace {
   TQaldoCommunicator* Communicator = nullptr;
   // The root of the bus model, when the model's module supplied its maker; owned.
   TZarnObject* Installation = nullptr;
+  // Expires as the workspace starts to go: a step put off past the road that held the model
+  // (an object another program deleted, taken out) finds nothing of a workspace gone.
+  std::weak_ptr<const bool> Lifetime() const { return Living; }
 
   std::string GetID() override { return ID; }
   void SetID(const std::string& id) override { ID = id; }
@@ -64,6 +68,9 @@ class TQaldoWorkSpace : public TManagedWorkSpace {
   void AfterConstruction() override;
   // The installation goes first, then the communicator.
   void BeforeDestruction() override;
+
+ private:
+  std::shared_ptr<const bool> Living = std::make_shared<const bool>(true);
 };
 
 // Module start: the placeholder counter starts at 1.

@@ -69,6 +69,7 @@
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -1554,6 +1555,70 @@ std::map<std::string, std::string> GatewayHolds(qtest::TSimServer& server, long 
   return held;
 }
 
+// Ground Floor holds group 10 already, by another name; First Floor's has a level.
+std::string GroupTenOnBothFloors() {
+  std::string groupTen =
+      zarn_agent::ReplaceAllText(DemoFixture(), "<Group Address=\"10\" TagName=\"Bedroom 1\"/>",
+                                 "<Group Address=\"10\" TagName=\"Bedroom 1\">"
+                                 "<Level Value=\"127\" Address=\"127\" TagName=\"Half\"/></Group>",
+                                 false);
+  groupTen.insert(groupTen.find("<Group Address=\"1\" TagName=\"Kitchen\"/>"),
+                  "<Group Address=\"10\" TagName=\"Study\"/>");
+  return groupTen;
+}
+
+// The commands over several objects, each as the installer runs it.
+void RunGetSerials(PhysicalUnitsCommands* t) {
+  dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->GetSerials();
+}
+
+void RunSnapshot(PhysicalUnitsCommands* t) { t->Commands->Snapshot(); }
+
+// Copy Tags from First Floor into Ground Floor.
+void RunCopyTags(PhysicalUnitsCommands* t) {
+  SetModalAnswerer([](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TfrmSelectNetwork*>(&dialog)) {
+      form->cmbNetwork->setCurrentIndex(form->cmbNetwork->findText("First Floor"));
+      form->btnOK->click();
+    }
+  });
+  dynamic_cast<TnmNetwork*>(NodeManagerOf(t->Form->TreeView1->topLevelItem(0)))->CopyTags();
+}
+
+// The units form, opened by open, run over every row it checks, then closed.
+void RunUnitsTransferForm(PhysicalUnitsCommands* t,
+                          const std::function<void(PhysicalUnitsCommands*)>& open) {
+  SetModalAnswerer([](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TfrmUnitsTransfer*>(&dialog)) {
+      form->actTransfer->trigger();
+      form->btnClose->click();
+    }
+  });
+  open(t);
+}
+
+void RunTransferToNetwork(PhysicalUnitsCommands* t) {
+  RunUnitsTransferForm(t, [](PhysicalUnitsCommands* c) {
+    dynamic_cast<TnmUnits*>(NodeManagerOf(c->UnitsNode))->AllToNetwork();
+  });
+}
+
+void RunTransferToDatabase(PhysicalUnitsCommands* t) {
+  RunUnitsTransferForm(t, [](PhysicalUnitsCommands* c) { c->Commands->AllUnitsToDatabase(); });
+}
+
+// Three groups of Lighting at once, as the installer pastes them into the groups table.
+void RunAddGroups(PhysicalUnitsCommands* t) {
+  SetModalAnswerer([](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
+      form->grdGroups->OnClipboardPaste(form->grdGroups, "20\tStairs\r21\tLanding\r22\tPorch\r");
+      form->btnOK->click();
+    }
+  });
+  TOwned<TKeshCollectionVariable> added(
+      TZarnApplicationGUIAgent::AddGroupsTo(t->Network->Applications->Find(56), ""));
+}
+
 // Every command over several objects the installer chose, each met by one object's refusal of
 // each kind, a link cut after an object stood, a half object, or its project's save refused or
 // cut at the end: one box at the end says which objects were done and which not, and whether
@@ -1568,14 +1633,7 @@ TEST_F(PhysicalUnitsCommands,
       " SerialNumber=\"3003.11\" in-db=\"no\" in-model=\"yes\">"
       "<param name=\"UnitType\" value=\"REL8\"/><param name=\"UnitAddress\" value=\"23\"/>"
       "<param name=\"Application\" value=\"56 255\"/></Unit>");
-  // Ground Floor holds group 10 already, by another name; First Floor's has a level.
-  std::string groupTen =
-      zarn_agent::ReplaceAllText(DemoFixture(), "<Group Address=\"10\" TagName=\"Bedroom 1\"/>",
-                                 "<Group Address=\"10\" TagName=\"Bedroom 1\">"
-                                 "<Level Value=\"127\" Address=\"127\" TagName=\"Half\"/></Group>",
-                                 false);
-  groupTen.insert(groupTen.find("<Group Address=\"1\" TagName=\"Kitchen\"/>"),
-                  "<Group Address=\"10\" TagName=\"Study\"/>");
+  const std::string groupTen = GroupTenOnBothFloors();
   // Group 10 stands here with a level of its own at 127, by another name than theirs.
   const std::string levelHere =
       zarn_agent::ReplaceAllText(groupTen, "<Group Address=\"10\" TagName=\"Study\"/>",
@@ -1599,23 +1657,13 @@ TEST_F(PhysicalUnitsCommands,
     t->Answers = {1};
     t->Commands->AddUnitsToDatabase();
   };
-  const TRun getSerials = [](PhysicalUnitsCommands* t) {
-    dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->GetSerials();
-  };
-  const TRun snapshot = [](PhysicalUnitsCommands* t) { t->Commands->Snapshot(); };
+  const TRun getSerials = RunGetSerials;
+  const TRun snapshot = RunSnapshot;
   const TRun setProjectName = [](PhysicalUnitsCommands* t) {
     t->Answers = {1, 1};
     dynamic_cast<TnmNetwork*>(NodeManagerOf(t->Form->TreeView1->topLevelItem(0)))->SetProjectAll();
   };
-  const TRun copyTags = [](PhysicalUnitsCommands* t) {
-    SetModalAnswerer([](QDialog& dialog) {
-      if (auto* form = dynamic_cast<TfrmSelectNetwork*>(&dialog)) {
-        form->cmbNetwork->setCurrentIndex(form->cmbNetwork->findText("First Floor"));
-        form->btnOK->click();
-      }
-    });
-    dynamic_cast<TnmNetwork*>(NodeManagerOf(t->Form->TreeView1->topLevelItem(0)))->CopyTags();
-  };
+  const TRun copyTags = RunCopyTags;
   // Three relays added at once, each at the first address free when it is named.
   const TRun addThree = [](PhysicalUnitsCommands* t) {
     TUnitType* type =
@@ -1623,36 +1671,8 @@ TEST_F(PhysicalUnitsCommands,
     AnswerAddingUnits(type, 3);
     dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->Add();
   };
-  // The units form run over every row it checks, then closed.
-  const auto unitsForm = [](const std::function<void(QDialog&)>& run,
-                            const std::function<void(PhysicalUnitsCommands*)>& open) {
-    return [run, open](PhysicalUnitsCommands* t) {
-      SetModalAnswerer([run](QDialog& dialog) {
-        if (dynamic_cast<TfrmUnitsRun*>(&dialog)) run(dialog);
-      });
-      open(t);
-    };
-  };
-  const TRun transferToNetwork = unitsForm(
-      [](QDialog& dialog) {
-        auto& form = dynamic_cast<TfrmUnitsTransfer&>(dialog);
-        form.actTransfer->trigger();
-        form.btnClose->click();
-      },
-      [](PhysicalUnitsCommands* t) {
-        dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->AllToNetwork();
-      });
-  // Three groups of Lighting at once, as the installer pastes them into the groups table.
-  const TRun addGroups = [](PhysicalUnitsCommands* t) {
-    SetModalAnswerer([](QDialog& dialog) {
-      if (auto* form = dynamic_cast<TfrmGroupsAdd*>(&dialog)) {
-        form->grdGroups->OnClipboardPaste(form->grdGroups, "20\tStairs\r21\tLanding\r22\tPorch\r");
-        form->btnOK->click();
-      }
-    });
-    TOwned<TKeshCollectionVariable> added(
-        TZarnApplicationGUIAgent::AddGroupsTo(t->Network->Applications->Find(56), ""));
-  };
+  const TRun transferToNetwork = RunTransferToNetwork;
+  const TRun addGroups = RunAddGroups;
   const char* const refusedSave = "error \"400 Operation failed: refused\" for \"project save\"";
   const char* const cutSave = "disconnect for \"project save\"";
   const std::string added =
@@ -1946,6 +1966,105 @@ TEST_F(PhysicalUnitsCommands,
     }
     TearDown();
   }
+}
+
+// Every command over several objects, each met by one object another program deleted, one the
+// gateway refuses or the link dropped at one: the gone object is told as gone in the run's one
+// closing box (a delete as done already), the rest of the run goes on as for a refusal, and
+// once the run has ended the model holds what the gateway holds, the gone object out of it.
+TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHoldsAfterAGoneObject) {
+  enum TMeets { mGone, mRefused, mDropped };
+  using TRun = void (*)(PhysicalUnitsCommands*);
+  // What another program deletes on the gateway: the object the road meets.
+  using TObject = std::function<TQaldoObject*(TZarnNetwork*)>;
+  const TObject unit12 = [](TZarnNetwork* network) -> TQaldoObject* {
+    return network->Units->FindByAddress(12);
+  };
+  const TObject group10 = [](TZarnNetwork* network) -> TQaldoObject* {
+    return network->Applications->Find(56)->Groups->GetGroup(10, false);
+  };
+  const TObject lighting = [](TZarnNetwork* network) -> TQaldoObject* {
+    return network->Applications->Find(56);
+  };
+  struct TRoad {
+    const char* Name;
+    TRun Run;
+    std::string Fixture;
+    bool SnapshotMode;
+    TObject Gone;
+    // The fault that refuses one object, and the one that drops the link at one.
+    std::string Refused;
+    std::string Dropped;
+  };
+  const std::string goneWords = "deleted on the gateway, by another program";
+  const std::vector<TRoad> roads = {
+      {"Snapshot", RunSnapshot, DemoFixture(), true, unit12,
+       "error \"400 Operation failed: unit in use\" for dbdelete skip 1 times 1",
+       "disconnect for dbdelete skip 1 times 1"},
+      {"Get Serials", RunGetSerials, DemoFixture(), false, unit12,
+       "error \"400 Operation failed: value refused\" for dbset skip 2 times 1",
+       "disconnect for dbset skip 2 times 1"},
+      {"Transfer Units to the network", RunTransferToNetwork, DemoFixture(), false, unit12,
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
+       "disconnect for \"pp save\" skip 1 times 1"},
+      {"Transfer Units to the database", RunTransferToDatabase, DemoFixture(), false, unit12,
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
+       "disconnect for \"pp save\" skip 1 times 1"},
+      {"Copy Tags", RunCopyTags, GroupTenOnBothFloors(), false, group10,
+       "error \"400 Operation failed: value refused\" for dbset times 1",
+       "disconnect for dbset times 1"},
+      {"Add Groups", RunAddGroups, DemoFixture(), false, lighting,
+       "error \"400 Operation failed: refused\" for DBAdd skip 1 times 1",
+       "disconnect for DBAdd skip 1 times 1"},
+  };
+  for (const TRoad& road : roads)
+    for (TMeets meets : {mGone, mRefused, mDropped}) {
+      SCOPED_TRACE(std::string(road.Name) + (meets == mGone      ? ", gone"
+                                             : meets == mRefused ? ", refused"
+                                                                 : ", dropped"));
+      SetNetworkOnlyMode(road.SnapshotMode);
+      Start(road.Fixture);
+      if (HasFatalFailure()) return;
+      SetModalAnswerer([](QDialog&) {});
+      TQaldoObject* met = road.Gone(Network);
+      ASSERT_NE(met, nullptr);
+      const std::string oid = met->GetOIDText();
+      if (meets == mGone) {
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        sim::Database& db = Server->Sim().State().Db;
+        ASSERT_NE(db.FindOid(oid), nullptr);
+        db.DeleteObject(db.FindOid(oid));
+      } else {
+        Server->Fault(meets == mRefused ? road.Refused : road.Dropped);
+      }
+      if (!ErrorManager()->FindError(100000, false))
+        ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
+      Texts.clear();
+      try {
+        road.Run(this);
+      } catch (const std::exception& e) {
+        ErrorManager()->HandleException(e);
+      }
+      SetModalAnswerer(nullptr);
+      if (!Ws->Communicator->IsConnected()) {
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+        RunHeldRepairs(Ws->Communicator);
+      }
+      // Once every step the run put off has come due.
+      auto due = std::make_shared<bool>(false);
+      AfterWork(Form.get(), [due] { *due = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return *due; }, 60000));
+      std::string told;
+      for (const auto& [number, text] : Texts) told += text + "\n";
+      if (meets == mGone) {
+        EXPECT_THAT(told, ::testing::HasSubstr(goneWords));
+        EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
+      } else {
+        EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(goneWords)));
+      }
+      EXPECT_EQ(ModelHolds(Network), GatewayHolds(*Server, 254)) << told;
+      TearDown();
+    }
 }
 
 }  // namespace

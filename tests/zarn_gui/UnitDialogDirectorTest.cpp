@@ -35,6 +35,7 @@
 #include "support/UnwritableSettings.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_TextLines.h"
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
@@ -928,6 +929,8 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
     std::function<void()> Run;
     std::vector<int> Told;
     const char* Words;
+    // Under the message, where the gateway's answer is told beside it.
+    const char* Detail = nullptr;
   };
   TddZarnUnit* director = nullptr;
   auto unitsNode = [&] {
@@ -939,6 +942,19 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
     if (director) FormOf(director)->btnOk->click();
   };
   const std::vector<TRoad> roads = {
+      // Its read meets it gone: nothing was written, and the dialog does not open.
+      {"the database unit's dialog opened", false, {}, [&] { director = Open(Unit(12)); }, {20044},
+       "The unit you selected failed to load",
+       "the unit was deleted on the gateway, by another program (Operation failed: No such "
+       "address /db/!"},
+      // The gateway's words are read in any case, as the command reads them.
+      {"the database unit's dialog opened, the answer in lower case", false,
+       [&] {
+         Server->Fault("error \"408 Operation failed: no such address\" for \"pp load\" times 1");
+       },
+       [&] { director = Open(Unit(12)); }, {20044}, "The unit you selected failed to load",
+       "the unit was deleted on the gateway, by another program (Operation failed: no such "
+       "address"},
       {"the database unit's dialog", false,
        [&] {
          director = Open(Unit(12));
@@ -984,6 +1000,12 @@ TEST_F(UnitSave, AUnitAnotherProgramDeletedLeavesOnEveryRoadThatWritesIt) {
     UntilPutOffCallsAreDue();
     EXPECT_EQ(Shown, road.Told);
     EXPECT_THAT(Texts, ::testing::Contains(::testing::HasSubstr(road.Words)));
+    if (road.Detail) {
+      const std::string detail = JoinTextLines(Details, "\n");
+      EXPECT_THAT(detail, ::testing::HasSubstr(road.Detail));
+      EXPECT_THAT(detail, ::testing::HasSubstr("nothing could be read from it"));
+      EXPECT_THAT(detail, ::testing::Not(::testing::HasSubstr("written")));
+    }
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
     const auto [model, gateway] = DatabaseUnitAddresses(Ground());
     EXPECT_EQ(model, gateway);

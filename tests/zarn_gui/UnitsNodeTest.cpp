@@ -1071,6 +1071,9 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
        "The unit was deleted on the gateway, by another program", true},
       {"delete", [&] { ManagerOf(12)->Delete(); }, {2011, ObjectGoneAtDeleteMessage},
        "The unit had already been deleted on the gateway"},
+      // Its programming read met it gone: nothing reached the unit on the bus.
+      {"transfer to the network", [&] { ManagerOf(12)->TransferToNetwork(); }, {ObjectGoneMessage},
+       "The unit was deleted on the gateway, by another program"},
   };
   bool first = true;
   for (const TRoad& road : roads) {
@@ -1088,6 +1091,11 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
     });
     ShowUnits();
     ASSERT_NE(RowOf(12), nullptr);
+    // The model's bus unit keeps what the unit holds: the database unit's name never reached it.
+    TZarnUnit* bus = Network->PhysicalUnits->FindByAddress(12);
+    ASSERT_NE(bus, nullptr);
+    const std::string busName = bus->GetUnitName();
+    Network->Units->FindByAddress(12)->SetUnitName("NOTSENT");
     DeleteOnTheGateway(Network->Units->FindByAddress(12)->GetOIDText());
     const size_t mark = Received().size();
     ExpectTold(road.Run, road.Told, road.Words);
@@ -1097,6 +1105,8 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
     EXPECT_EQ(model, gateway);
     EXPECT_EQ(RowOf(12), nullptr);
     EXPECT_EQ(RowOf(30), nullptr);
+    ASSERT_NE(Network->PhysicalUnits->FindByAddress(12), nullptr);
+    EXPECT_EQ(Network->PhysicalUnits->FindByAddress(12)->GetUnitName(), busName);
     std::lock_guard lock(Server->Sim().State().Mutex);
     sim::Project* demo = Server->Sim().State().Db.FindProject("DEMO");
     EXPECT_NE(demo->FindLiveUnit(254, 12), nullptr);

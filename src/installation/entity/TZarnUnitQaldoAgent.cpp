@@ -786,17 +786,17 @@ void TZarnUnitQaldoAgent::LoadProgrammingParameters(bool database, bool all) {
   try {
     command->Execute();
   } catch (const EQaldoUnitAddressNotFound&) {
-    RaiseIfDatabaseUnitGone(database, path, *command);
+    RaiseIfDatabaseUnitGone(database, path, *command, true);
     throw;
   }
 }
 
 void TZarnUnitQaldoAgent::RaiseIfDatabaseUnitGone(bool database, const std::string& path,
-                                                  const TQaldoCommand& session) {
+                                                  const TQaldoCommand& session, bool reading) {
   // The database names its unit by OID: no unit under it is one another program deleted.
   if (database && path.rfind("/db/!", 0) == 0 && !session.Replies.empty() &&
-      ReplyContains(session.Replies.back(), "No such address"))
-    RaiseObjectGone(path, ReasonInSentence(ReplyTextAfter(session.Replies.back(), " ")));
+      ReplyContainsAnyCase(session.Replies.back(), "no such address"))
+    RaiseObjectGone(path, ReasonInSentence(ReplyTextAfter(session.Replies.back(), " ")), reading);
 }
 
 void TZarnUnitQaldoAgent::ReadAllParameters(bool database) {
@@ -887,7 +887,7 @@ void TZarnUnitQaldoAgent::SaveProgrammingParameters(bool database, bool progress
     command->Execute();
     if (!database) unit->LiveSessionSaved = command->SessionName;
   } catch (const EQaldoUnitFailedToSave&) {
-    RaiseIfDatabaseUnitGone(database, path, *command);
+    RaiseIfDatabaseUnitGone(database, path, *command, false);
     throw;
   } catch (const EQaldoCommandTimeOut&) {
     // The save went out and may have been carried out: a retry on the strength of a time-out

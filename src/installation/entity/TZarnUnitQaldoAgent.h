@@ -179,9 +179,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void WriteNamesBesideProgramming(bool database, bool tagName);
   void SaveProgrammingParameters(bool database, bool progress);
   // A programming session's load or save of the database copy under its OID that the gateway
-  // answered as addressed to no unit: another program deleted the copy (EQaldoObjectGone).
-  void RaiseIfDatabaseUnitGone(bool database, const std::string& path,
-                               const TQaldoCommand& session);
+  // answered as addressed to no unit: another program deleted the copy (EQaldoObjectGone);
+  // reading: the session's load met it, which wrote nothing.
+  void RaiseIfDatabaseUnitGone(bool database, const std::string& path, const TQaldoCommand& session,
+                               bool reading);
   void ReadProgrammingParameters(const TRequestList& requests);
   void WriteProgrammingParameters(const TRequestList& requests);
   // The active parameters of the gateway kinds that make the unit's programming (not those

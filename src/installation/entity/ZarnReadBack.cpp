@@ -345,6 +345,13 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
     NotDone.push_back({words, PendingHalf.empty() ? std::string(e.what()) : PendingHalf,
                        std::current_exception(), PendingTell});
     return false;
+  } catch (const EQaldoObjectGone& e) {
+    // Taken out of the model where the answer was read, once the run has ended; a delete's
+    // own object too, which the step no longer frees.
+    // A delete's reason stays empty: what it asked for stands.
+    Gone.push_back({words, e.Deleting ? std::string() : std::string(e.what()),
+                    std::current_exception(), {}});
+    return false;
   } catch (const std::exception& e) {
     if (EndsTheRun(e)) LostAt = words;
     // A half object met on the way is told with the failure it turned into.
@@ -362,7 +369,8 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
 
 bool TEachObject::AllTold() const {
   if (Whole()) return true;
-  if (!RefusalsTold || Lost() || !ThenFailed.empty() || !ProjectFailure.empty()) return false;
+  if (!RefusalsTold || Lost() || !ThenFailed.empty() || !Gone.empty() || !ProjectFailure.empty())
+    return false;
   // A half object is more than a refusal: the command never tells it.
   for (const TFailure& failure : NotDone)
     if (failure.TellHalf) return false;
@@ -395,6 +403,10 @@ void TEachObject::NoteHalfObject(const std::string& words, const std::function<v
 }
 
 void TEachObject::PassOnLoneFailure(bool projectLost) const {
+  // The run's one object gone is told as a road of one object tells it.
+  if (Done.empty() && NotDone.empty() && ThenFailed.empty() && Gone.size() == 1 &&
+      ProjectFailure.empty())
+    std::rethrow_exception(Gone.front().Failure);
   if (Done.size() == 1 && NotDone.empty() && ThenFailed.size() == 1 && ProjectFailure.empty() &&
       !ThenFailed.front().Stood)
     std::rethrow_exception(ThenFailed.front().Failure);
@@ -416,6 +428,11 @@ std::string TEachObject::Summary(const std::string& done, bool projectLost,
   for (const TFailure& failure : NotDone)
     lines.push_back("Not " + done + ": " + failure.Words + ": " + ReasonInSentence(failure.Reason) +
                     ".");
+  for (const TFailure& failure : Gone)
+    lines.push_back(failure.Reason.empty() ? "Already deleted on the gateway, by another program: " +
+                                                 failure.Words + "."
+                                           : "Not " + done + ": " + failure.Words + ": " +
+                                                 ReasonInSentence(failure.Reason) + ".");
   // What to do: only where something was left undone.
   if (Lost())
     lines.push_back("What the gateway holds is read back once it can be reached" +

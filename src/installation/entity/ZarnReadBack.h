@@ -77,7 +77,10 @@ bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name);
 // it came (at the object's save or after it): nothing more reaches the gateway, and the objects
 // not reached are noted with it. The project's save is the run's last step, and its outcome is
 // the run's: the end tells whether it went through. While a run is under way, the half object
-// an add leaves is noted for the run's end, not told where the add meets it.
+// an add leaves is noted for the run's end, not told where the add meets it. An object the
+// gateway answered as deleted by another program is read as every single road reads it
+// (EQaldoObjectGone): it leaves the model once the run has ended, is not done, and the end
+// names it as gone, a delete as done already; the rest of the run goes on.
 class TEachObject {
  public:
   TEachObject();
@@ -92,7 +95,9 @@ class TEachObject {
   bool Lost() const { return !LostAt.empty(); }
   // Every object done, nothing failed after any, and the project's save, where one was due,
   // went through.
-  bool Whole() const { return NotDone.empty() && ThenFailed.empty() && ProjectFailure.empty(); }
+  bool Whole() const {
+    return NotDone.empty() && ThenFailed.empty() && Gone.empty() && ProjectFailure.empty();
+  }
   bool AnyDone() const { return !Done.empty(); }
   // The command tells each object's refusal in its own words as it meets it (a question, its
   // list, a row's status): the run's end need not tell them again.
@@ -135,6 +140,8 @@ class TEachObject {
   std::vector<TFailure> NotDone;
   // Objects done whose road failed after their save.
   std::vector<TFailure> ThenFailed;
+  // Objects the gateway answered another program had deleted.
+  std::vector<TFailure> Gone;
   std::string LostAt;
   std::string ProjectFailure;
   std::string PendingHalf;

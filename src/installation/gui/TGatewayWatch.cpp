@@ -1,5 +1,6 @@
 #include "installation/gui/TGatewayWatch.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <algorithm>
@@ -28,6 +29,20 @@
 namespace {
 
 TGatewayWatch* TheGatewayWatch = nullptr;
+
+// Model steps that wait for a dialog to close.
+std::vector<THeldModelStep>& ModelStepsAfterDialogs() {
+  static std::vector<THeldModelStep> steps;
+  return steps;
+}
+
+// The watch goes: the steps that wait with it go too, but those that outlive their road.
+void DropModelStepsOfTheWatch() {
+  std::vector<THeldModelStep>& steps = ModelStepsAfterDialogs();
+  steps.erase(std::remove_if(steps.begin(), steps.end(),
+                             [](const THeldModelStep& step) { return !step.OutlivesItsRoad; }),
+              steps.end());
+}
 
 // The action that was told the loss last.
 uint64_t LossToldAction = 0;
@@ -80,7 +95,10 @@ TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
 }
 
 TGatewayWatch::~TGatewayWatch() {
-  if (TheGatewayWatch == this) TheGatewayWatch = nullptr;
+  if (TheGatewayWatch == this) {
+    TheGatewayWatch = nullptr;
+    DropModelStepsOfTheWatch();
+  }
   FreeObject(Subscriber);
 }
 
@@ -186,21 +204,6 @@ void TGatewayWatch::RunHeldRepairsAgain() {
   RunHeldRepairs(Communicator);
 }
 
-void TGatewayWatch::RunModelStep(THeldModelStep step) {
-  AfterWork(this, [this, step = std::move(step)] {
-    RunReporting([&] {
-      if (DialogEditsBranch(step.Frees ? step.Frees() : nullptr))
-        AfterDialogs.push_back(step);
-      else
-        step.Run();
-    });
-  });
-}
-
-void TGatewayWatch::RunModelStepsAfterDialogs() {
-  for (THeldModelStep& waiting : std::exchange(AfterDialogs, {})) RunModelStep(std::move(waiting));
-}
-
 void TGatewayWatch::MarkLost() {
   if (Lost) return;
   Lost = true;
@@ -257,7 +260,51 @@ std::function<void()> TGatewayWatch::ReportAfterWork(std::exception_ptr failure)
 
 TGatewayWatch* GatewayWatch() { return TheGatewayWatch; }
 
+namespace {
+
+// Put off on the watch, with which it goes; without one (before the window watches, after its
+// end cleared the watch), a step that outlives its road waits on the application, and any
+// other runs at once, as it did.
+void PutOffModelStep(THeldModelStep step) {
+  QObject* context = TheGatewayWatch;
+  if (!context && step.OutlivesItsRoad) context = QCoreApplication::instance();
+  if (!context) {
+    step.Run();
+    return;
+  }
+  AfterWork(context, [step = std::move(step)] {
+    RunReporting([&] {
+      if (DialogEditsBranch(step.Frees ? step.Frees() : nullptr))
+        ModelStepsAfterDialogs().push_back(step);
+      else
+        step.Run();
+    });
+  });
+}
+
+// A step that waits for a dialog looks again once any dialog has gone.
+void WatchDialogsForModelSteps() {
+  if (TApplicationManager* manager = CurrentApplicationManager())
+    manager->OnDirectorsLeft = [] {
+      for (THeldModelStep& waiting : std::exchange(ModelStepsAfterDialogs(), {}))
+        PutOffModelStep(std::move(waiting));
+    };
+}
+
+}  // namespace
+
+void InitialiseModelStepRunner() {
+  SetHeldRepairModelStepRunner(PutOffModelStep);
+  WatchDialogsForModelSteps();
+}
+
+void FinaliseModelStepRunner() {
+  SetHeldRepairModelStepRunner(nullptr);
+  ModelStepsAfterDialogs().clear();
+}
+
 void SetGatewayWatch(TGatewayWatch* watch) {
+  if (watch != TheGatewayWatch) DropModelStepsOfTheWatch();
   TheGatewayWatch = watch;
   // A view step that no installer started (a node Qt made current, another program's change, a
   // network's units changed inside a wait) would only tell a known loss again: it waits for the
@@ -265,18 +312,7 @@ void SetGatewayWatch(TGatewayWatch* watch) {
   SetViewStepHold(
       watch ? std::function<bool()>([] { return TheGatewayWatch && TheGatewayWatch->IsLost(); })
             : std::function<bool()>());
-  // What a held repair takes out of the model waits until no work or question uses it.
-  SetHeldRepairModelStepRunner([](THeldModelStep step) {
-    if (TheGatewayWatch)
-      TheGatewayWatch->RunModelStep(std::move(step));
-    else
-      step.Run();
-  });
-  // A step that waits for a dialog looks again once any dialog has gone.
-  if (TApplicationManager* manager = CurrentApplicationManager())
-    manager->OnDirectorsLeft = [] {
-      if (TheGatewayWatch) TheGatewayWatch->RunModelStepsAfterDialogs();
-    };
+  WatchDialogsForModelSteps();
   // Every command of the program, and every press that accepts a dialog, passes the watch first.
   SetBeforeQaldoCommand(watch ? std::function<void(TQaldoCommunicator*)>(
                                     [](TQaldoCommunicator* communicator) {

@@ -70,13 +70,6 @@ class TGatewayWatch : public QObject {
   std::function<void()> OnLost;
   std::function<void()> OnRestored;
 
-  // Takes a held repair's step into the model once no work or question uses the model and no
-  // dialog edits an object of the branch the step frees: such a step waits for the dialog to
-  // close, as the installer's own delete is refused while one is open.
-  void RunModelStep(THeldModelStep step);
-  // A dialog has gone: the steps that waited for one look again.
-  void RunModelStepsAfterDialogs();
-
  private:
   void ConnectedChanged();
   // The loss heard of through a failure before the communicator's own word of it.
@@ -104,8 +97,6 @@ class TGatewayWatch : public QObject {
   bool AcceptedAfterTold = false;
   // Counts the times the gateway was found again: a loss is known by the count it began under.
   int Found = 0;
-  // Model steps that wait for a dialog to close.
-  std::vector<THeldModelStep> AfterDialogs;
 };
 
 // Whether the installer's action was told of the loss of the gateway already, so that it is
@@ -135,6 +126,12 @@ bool TellingGatewayFailure(const std::function<void()>& call);
 // installer started.
 TGatewayWatch* GatewayWatch();
 void SetGatewayWatch(TGatewayWatch* watch);
+// The program's runner of model steps (SetHeldRepairModelStepRunner), set for the library's
+// life, watch or none: a step that takes an object out of the model (one another program
+// deleted) runs once no work or question uses the model and no dialog edits an object of the
+// branch it frees, never inside the road that met it, which may still use the object.
+void InitialiseModelStepRunner();
+void FinaliseModelStepRunner();
 // Inside a road of his (a part of a dialog's save, the reads his answer sends on), what the
 // reconnect reads and redraws waits until the work is over.
 void BeforeGatewayAction(bool insideRoad = false);

@@ -544,6 +544,8 @@ bool RunOverEachObject(TProject* project, TSaveRoad& road, TEachObject& each,
     TellEachObjectRun(each, done, project);
   } catch (const EQaldoUnitSavedThenFailed& e) {
     ShowNumberedMessage(SavedThenFailedMessage, {e.Message});
+  } catch (const EQaldoObjectGone& e) {
+    TellObjectGone(e);
   }
   return false;
 }

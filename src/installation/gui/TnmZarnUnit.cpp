@@ -543,11 +543,21 @@ bool TnmZarnUnit::TransferToNetwork() {
     // The unit holds the values once it saved them: the model's bus unit follows it, also
     // when a step after the save failed.
     bool whole = true;
+    // A database copy another program deleted gave the unit nothing: it holds what it held.
+    bool unitTookIt = true;
     // A value of the database unit the model cannot hold stops the transfer before any write.
-    if (!TellRefusals(
-            [&] { whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); }); }))
+    if (!TellRefusals([&] {
+          whole = SaveTellingWhatStood([&] {
+            try {
+              unit->TransferDatabaseToNetwork();
+            } catch (const EQaldoObjectGone&) {
+              unitTookIt = false;
+              throw;
+            }
+          });
+        }))
       return false;
-    if (physical) {
+    if (physical && unitTookIt) {
       physical->SetUnitName(unit->GetUnitName());
       physical->SetApplication(unit->GetApplication());
       physical->SetApplication2(unit->GetApplication2());

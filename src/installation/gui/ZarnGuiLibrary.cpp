@@ -2,6 +2,7 @@
 
 #include "installation/entity/TobrinPreferences.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/InstallationMessages.h"
 #include "installation/gui/Kel_THintCollector.h"
 #include "installation/gui/Kel_TTobrinHelp.h"
@@ -41,6 +42,7 @@ const TModuleStart Modules[] = {
     {RegisterQaldoFileAgents, nullptr},
     {RegisterTobrinPreferences, nullptr},
     {InitialiseCurrentApplicationManager, FinaliseCurrentApplicationManager},
+    {InitialiseModelStepRunner, FinaliseModelStepRunner},
     {InitialiseTagDLLWrapper, FinaliseTagDLLWrapper},
     {InitialiseImageFactory, FinaliseImageFactory},
     {InitialiseClientGraphic, FinaliseClientGraphic},
