@@ -14,9 +14,11 @@
 #include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoObject.h"
 #include "qaldo/TThreadCommandSocket.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/commands/QaldoReplyRules.h"
@@ -37,8 +39,9 @@ struct THeldRepair {
   // Held while the connection stood: the gateway left it unanswered.
   bool Unanswered = false;
   THeldRepairStep Gone;
-  // A take-back of the object: a gateway that holds it no more holds what the repair wants.
-  bool DoneWhenGone = false;
+  // A take-back of a half object this program added (HoldTakeBack): no repair step, and no
+  // check of the object's values; what the gateway holds at its number is found below.
+  bool TakeBack = false;
   // A read of the model's values alone: it leaves nothing half done on the gateway.
   bool ReadBack = false;
 };
@@ -205,6 +208,99 @@ void DeleteByOid(TQaldoCommunicator* on, const std::string& oid) {
     throw EQaldoCommandError("The gateway refused to delete !" + oid);
 }
 
+THalfObjectShower& HalfObjectShower() {
+  static THalfObjectShower shower;
+  return shower;
+}
+
+// Whether the take-back's object number was given on the connection that stands now: the
+// gateway cannot have restarted since, so what it holds there is this program's half object.
+bool GivenOnThisConnection(TQaldoCommunicator* communicator, const THeldObject& object) {
+  return object.Connection != 0 && communicator->IsConnected() &&
+         communicator->ConnectionNumber() == object.Connection;
+}
+
+// The model's object under the OID leaves it, once no road or dialog uses it.
+void DropFromModel(TQaldoCommunicator* communicator, const std::string& oid) {
+  TKeshWorkSpace* space = communicator->GetWorkSpace();
+  if (!space || oid.empty()) return;
+  auto find = [space, oid]() -> TKeshObject* { return DatabaseObjectByOID(space, oid); };
+  if (!find()) return;
+  RunHeldRepairModelStep({find, [find] {
+                            if (TKeshObject* gone = find()) gone->Free();
+                          }});
+}
+
+// What the gateway holds where a take-back's half object was made: the object's own XML
+// under its number, where that object is of the kind the add made and stands below the owner
+// it was added to; none otherwise, since whatever else holds the number now is no object this
+// program made. A read that tells nothing throws EQaldoNothingTold; a lost link or a silence
+// passes.
+std::optional<std::string> HeldWhereAdded(TQaldoCommunicator* communicator,
+                                          const THeldObject& object) {
+  if (object.Oid.empty() || object.Kind.empty()) return std::nullopt;
+  if (!object.Parent.empty()) {
+    TOwned<TqdcDBGetXML> owner(New<TqdcDBGetXML>(communicator));
+    owner->Path = object.Parent;
+    if (!ReadFindsHeld(*owner)) return std::nullopt;
+    pugi::xml_document document;
+    if (!document.load_string(owner->Xml.c_str()))
+      throw EQaldoNothingTold("The gateway did not say what it holds: " + owner->Xml);
+    bool below = false;
+    for (pugi::xml_node child : document.document_element().children(object.Kind.c_str()))
+      below = below || Trim(child.child_value("OID")) == object.Oid;
+    if (!below) return std::nullopt;
+  }
+  TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
+  read->Path = "!" + object.Oid;
+  if (!ReadFindsHeld(*read)) return std::nullopt;
+  pugi::xml_document document;
+  if (!document.load_string(read->Xml.c_str()))
+    throw EQaldoNothingTold("The gateway did not say what it holds: " + read->Xml);
+  if (std::string(document.document_element().name()) != object.Kind) return std::nullopt;
+  return read->Xml;
+}
+
+// The object as the gateway holds it, in the installer's words: its kind, name, address, and a
+// unit's type and serial number (the road's words name its number).
+std::string HeldInWords(const THeldObject& object, const std::string& xml) {
+  pugi::xml_document document;
+  document.load_string(xml.c_str());
+  pugi::xml_node top = document.document_element();
+  const auto value = [&top](const char* name) { return Trim(top.child_value(name)); };
+  const std::string kind = LowerCase(object.Kind);
+  std::string words = (kind.find_first_of("aeiou") == 0 ? "an " : "a ") + kind;
+  if (!value("TagName").empty()) words += " named \"" + value("TagName") + "\"";
+  words += value("Address").empty() ? ", with no address" : " at address " + value("Address");
+  if (!value("UnitType").empty()) words += ", of type " + value("UnitType");
+  if (!value("SerialNumber").empty()) words += ", serial number " + value("SerialNumber");
+  return words;
+}
+
+const char* const HalfObjectsFoundText =
+    "The connection to the gateway was lost while this program was adding what is listed below, "
+    "or the gateway left the program's take-back of it unanswered. The gateway now holds, under "
+    "the number it gave each:\r\n%1\r\n\r\nEach may be what this program left half made. But if "
+    "the gateway was restarted meanwhile, it may be another program's object that was given the "
+    "same number: check it before you delete it. The program shows each as the gateway holds "
+    "it.\r\n\r\nDelete these objects from the gateway?";
+
+const char* const HalfObjectGoneText =
+    "The connection to the gateway was lost while this program was adding %1. The gateway no "
+    "longer holds it: nothing of it is left to take back, and it is no longer shown.";
+
+// The installer's answer, once for every half object a reconnect found.
+bool InstallerDeletesFound(const std::vector<std::string>& lines) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return false;
+  if (!manager->FindError(HalfObjectsFoundMessage, false))
+    manager->RegisterErrorEx(HalfObjectsFoundMessage, HalfObjectsFoundMessage,
+                             HalfObjectsFoundText, false, 2, -1, {"Yes", "No"}, dtConfirmation);
+  std::string list;
+  for (const std::string& line : lines) list += (list.empty() ? "- " : "\r\n- ") + line;
+  return manager->ShowError(HalfObjectsFoundMessage, {list}) == 1;
+}
+
 }  // namespace
 
 void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
@@ -219,12 +315,13 @@ void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
   Hold(communicator, {object, std::move(read), false, {}, false, told, false, {}, false, true});
 }
 
-void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                         const std::string& savedProject, const std::string& told) {
-  Hold(communicator,
-       {object, [oid = object.Oid](TQaldoCommunicator* on) { DeleteByOid(on, oid); }, true,
-        savedProject, false, told, false, {}, true});
+void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
+                  const std::string& savedProject, const std::string& told) {
+  Hold(communicator, {object, [](TQaldoCommunicator*) {}, true, savedProject, false, told, false,
+                      {}, true});
 }
+
+void SetHalfObjectShower(THalfObjectShower shower) { HalfObjectShower() = std::move(shower); }
 
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner) {
   ModelStepRunner() = std::move(runner);
@@ -255,10 +352,20 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
     if (!project.empty() && std::find(saves.begin(), saves.end(), project) == saves.end())
       saves.push_back(project);
   };
-  // The connection failed again: what is left, and the saves owed, wait for the next run.
+  // The half objects found held where they were added across a lost link: the installer
+  // decides on them together, once the rest has run.
+  std::vector<size_t> asked;
+  std::vector<std::string> askedLines;
+  // The connection failed again: what is left, the half objects not asked about yet among it,
+  // and the saves owed, wait for the next run.
   auto holdFrom = [&](size_t first, size_t firstSave) {
     std::vector<THeldRepair>& held = HeldRepairs()[communicator];
     const bool unanswered = communicator->IsConnected();
+    for (size_t k : asked) {
+      held.push_back(repairs[k]);
+      held.back().Unanswered = unanswered;
+    }
+    asked.clear();
     for (size_t k = first; k < repairs.size(); ++k) {
       held.push_back(repairs[k]);
       held.back().Unanswered = unanswered;
@@ -287,6 +394,42 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       owe(repairs[i].SavedProject);
       continue;
     }
+    if (repairs[i].TakeBack) {
+      const THeldRepair& takeBack = repairs[i];
+      std::optional<std::string> xml;
+      try {
+        xml = HeldWhereAdded(communicator, takeBack.Object);
+        if (xml && GivenOnThisConnection(communicator, takeBack.Object)) {
+          DeleteByOid(communicator, takeBack.Object.Oid);
+          DropFromModel(communicator, takeBack.Object.Oid);
+          owe(takeBack.SavedProject);
+          continue;
+        }
+      } catch (const EQaldoNothingTold&) {
+        holdAlone(i);
+        continue;
+      } catch (const std::exception& e) {
+        if (!IsUnknownOutcome(e)) {
+          TellRepairFailed(takeBack, e.what());
+          continue;
+        }
+        holdFrom(i, 0);
+        return;
+      }
+      if (!xml) {
+        DropFromModel(communicator, takeBack.Object.Oid);
+        TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {takeBack.Told}, dtInformation);
+        continue;
+      }
+      if (HalfObjectShower()) try {
+          HalfObjectShower()(communicator, takeBack.Object, *xml);
+        } catch (const std::exception&) {
+          // Not shown in the model: the question names it all the same.
+        }
+      asked.push_back(i);
+      askedLines.push_back(takeBack.Told + ": " + HeldInWords(takeBack.Object, *xml));
+      continue;
+    }
     THeldObjectFinding found = THeldObjectFinding::HoldsNone;
     try {
       found = FindHeldObject(communicator, repairs[i].Object);
@@ -301,8 +444,6 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       if (found == THeldObjectFinding::Holds) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
-      } else if (found == THeldObjectFinding::HoldsNone && repairs[i].DoneWhenGone) {
-        // Gone already (another program took it off, or a restarted gateway never held it).
       } else if (found == THeldObjectFinding::HoldsNone && repairs[i].Gone) {
         repairs[i].Gone(communicator);
         owe(repairs[i].SavedProject);
@@ -325,6 +466,32 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       return;
     }
   }
+  // Yes deletes what the installer saw; No leaves it shown, as the gateway holds it. A delete
+  // the link cuts or the gateway leaves unanswered is held again: the same connection finishes
+  // it, another asks again.
+  if (!asked.empty() && InstallerDeletesFound(askedLines)) {
+    for (size_t n = 0; n < asked.size(); ++n) {
+      THeldRepair& takeBack = repairs[asked[n]];
+      try {
+        DeleteByOid(communicator, takeBack.Object.Oid);
+        DropFromModel(communicator, takeBack.Object.Oid);
+        owe(takeBack.SavedProject);
+      } catch (const std::exception& e) {
+        if (!IsUnknownOutcome(e)) {
+          TellRepairFailed(takeBack, e.what());
+          continue;
+        }
+        for (size_t k = n; k < asked.size(); ++k) {
+          THeldRepair again = repairs[asked[k]];
+          again.Object.Connection = communicator->ConnectionNumber();
+          again.Unanswered = communicator->IsConnected();
+          HeldRepairs()[communicator].push_back(std::move(again));
+        }
+        break;
+      }
+    }
+  }
+  asked.clear();
   for (size_t i = 0; i < saves.size(); ++i) {
     try {
       TOwned<TqdcProjectSave> save(New<TqdcProjectSave>(communicator));
@@ -392,6 +559,8 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
   HeldRepairs().erase(found);
   std::erase_if(repairs, [](const THeldRepair& repair) { return !repair.GatewayOnly; });
   if (repairs.empty()) return;
+  // Another communicator's connection gave no object number of this one's.
+  for (THeldRepair& repair : repairs) repair.Object.Connection = 0;
   const std::vector<std::string> gateway = GatewayOf(communicator);
   std::vector<TParkedRepairs>& parked = ParkedRepairs();
   auto same = std::find_if(parked.begin(), parked.end(), [&gateway](const TParkedRepairs& those) {
@@ -470,15 +639,15 @@ bool IsUnknownOutcome(const std::exception& failure) {
          dynamic_cast<const EQaldoNothingTold*>(&failure);
 }
 
-bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                          const std::string& savedProject, const std::string& told) {
-  try {
-    DeleteByOid(communicator, object.Oid);
-    return false;
-  } catch (const std::exception& e) {
-    if (!IsConnectionLoss(e)) throw;
-  }
-  HoldDeleteOnceFound(communicator, object, savedProject, told);
+bool TakeBackNowOrHold(TQaldoCommunicator* communicator, const THeldObject& object,
+                       const std::string& savedProject, const std::string& told) {
+  if (GivenOnThisConnection(communicator, object)) try {
+      DeleteByOid(communicator, object.Oid);
+      return false;
+    } catch (const std::exception& e) {
+      if (!IsConnectionLoss(e) && !dynamic_cast<const EQaldoCommandTimeOut*>(&e)) throw;
+    }
+  HoldTakeBack(communicator, object, savedProject, told);
   return true;
 }
 

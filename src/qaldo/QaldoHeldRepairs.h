@@ -46,6 +46,9 @@ struct THeldObject {
   // or the blanks around it; a missing value reads as empty. A take-back deletes only what it
   // made: another program's object given the same OID meanwhile is spared.
   std::vector<std::pair<std::string, std::vector<std::string>>> Holds;
+  // The connection of the communicator on which the gateway gave the object its number; none
+  // where that is not known (an object read, not added).
+  uint32_t Connection = 0;
 };
 
 // The object as a repair held for it names it: its OID, kind, parent's path and address as
@@ -85,14 +88,31 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
 // (ReadBackFailedMessage).
 void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& told, THeldRepairStep read);
-// Takes the object off the gateway by its OID once the connection stands again; one the
-// gateway no longer holds at all is gone as wanted, one it holds otherwise is spared and told.
-void HoldDeleteOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                         const std::string& savedProject, const std::string& told);
-// Takes the object off the gateway by its OID: at once, or, where the connection is gone, once
-// it stands again (true; HoldDeleteOnceFound). A refusal passes on.
-bool DeleteNowOrOnceFound(TQaldoCommunicator* communicator, const THeldObject& object,
-                          const std::string& savedProject, const std::string& told);
+// The take-back of an object this program added and left half made. A program deletes an
+// object only where it knows the object is its own: within one connection the gateway cannot
+// have restarted, so an object number it gave on the connection that still stands names what
+// this program made (THeldObject::Connection). Across a lost link, or after a delete the
+// gateway left unanswered, a gateway restarted meanwhile from its saved project may have given
+// the number to another program's object: once the connection stands again the object is read
+// at its number. One the gateway no longer holds is dropped from the model and told
+// (HalfObjectGoneMessage); one it holds is shown in the model as the gateway holds it, and the
+// installer is asked once, for every such object of the reconnect, whether to delete them
+// (HalfObjectsFoundMessage): Yes deletes them, No leaves them shown.
+void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
+                  const std::string& savedProject, const std::string& told);
+// Takes the object off the gateway by its OID at once where the connection that gave its
+// number still stands; else, or where the connection is lost or the gateway leaves the delete
+// unanswered, holds the take-back (HoldTakeBack) and answers true. A refusal passes on.
+bool TakeBackNowOrHold(TQaldoCommunicator* communicator, const THeldObject& object,
+                       const std::string& savedProject, const std::string& told);
+// The program's model takes in an object a held take-back found on the gateway, from the XML
+// the gateway gives at its number, below its owner where the model holds that: whoever shows
+// the owner's list shows it. Without one the object is only named in the question.
+using THalfObjectShower =
+    std::function<void(TQaldoCommunicator*, const THeldObject&, const std::string& xml)>;
+void SetHalfObjectShower(THalfObjectShower shower);
+inline constexpr int32_t HalfObjectsFoundMessage = 20104;
+inline constexpr int32_t HalfObjectGoneMessage = 20105;
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs
 // through the program's runner, which puts it off until no work or question of the installer
 // uses the model, and no dialog edits an object of the branch the step frees; without one, at

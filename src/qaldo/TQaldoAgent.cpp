@@ -1,6 +1,7 @@
 #include "qaldo/TQaldoAgent.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <map>
@@ -135,25 +136,6 @@ THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
 // not there.
 bool AnsweredNotFound(const std::vector<std::string>& replies) {
   return !replies.empty() && ReplyContainsAll(replies.back(), {"401", "Bad object", "not found"});
-}
-
-// The object of the gateway's database the model holds under the OID; none where it holds
-// none (a unit on the bus alone that carries its copy's OID is none).
-TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid) {
-  auto stored = [](TKeshObject* object) {
-    auto* found = dynamic_cast<TQaldoObject*>(object);
-    return found && found->InTheGatewaysDatabase() ? found : nullptr;
-  };
-  if (TQaldoObject* found = stored(space->FindObjectByOID(oid))) return found;
-  TIndexedKeshObjectList* objects = space->GetObjectList();
-  for (int i = 0; objects && i < objects->GetCount(); ++i) {
-    IKeshObject* item = objects->Item(i);
-    if (!item || item->GetOID() != oid) continue;
-    TKeshObject* object = item->GetObject();
-    if (object && object->GetState() != fosDestroying)
-      if (TQaldoObject* found = stored(object)) return found;
-  }
-  return nullptr;
 }
 
 // The highest of the object and its owners that the gateway no longer holds: another program
@@ -325,6 +307,7 @@ void TQaldoAgent::AddToServerAndSetOid(const std::string& path, const std::strin
   std::string oid = DbAddObject(path, item);
   TQaldoObject* object = GetGatewayObject();
   object->GetOIDAttribute()->SetAsString(oid);
+  object->AddedOnConnection = GetCommunicator()->ConnectionNumber();
   KEL_ASSERT(object->GetOIDText() == oid,
              "Newly set OID does not match that with which is was set");
 }
@@ -344,21 +327,24 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
   const std::string oid = object->GetOIDText();
   const std::string name = object->TagName ? object->GetTagName() : std::string();
   // The gateway may hold the object without what makes it what it is: it is taken off the
-  // gateway, now or, where the connection is gone, once it stands again, and leaves the model
-  // now.
+  // gateway while the connection that gave its OID stands, and leaves the model now; where
+  // that connection is gone, the installer decides once the gateway is found again.
   TIdentityLog log(communicator);
-  // A delete held over a lost connection may meet a gateway restarted from its saved project,
-  // which gives the OID again to whatever is added next: only the half object is taken.
-  auto half = [&] { return HalfObjectLeft(oid, item, path, log.Steps); };
+  const uint32_t connection = object->AddedOnConnection;
+  auto half = [&] {
+    THeldObject left = HalfObjectLeft(oid, item, path, log.Steps);
+    left.Connection = connection;
+    return left;
+  };
   const std::string told = "the " + LowerCase(item) + (name.empty() ? "" : " \"" + name + "\"") +
-                           " left half added (gateway object !" + oid + ") taken off the gateway";
+                           " left half added (gateway object !" + oid + ")";
   // What the delete meets is not the caller's failure: the refusal is. A half object the
   // gateway refuses to delete stays there: the refusal passes on naming it.
   auto takeBack = [&](const std::exception& refusal) {
     bool stays = false;
     std::string lacks;
     try {
-      DeleteNowOrOnceFound(communicator, half(), savedProject, told);
+      TakeBackNowOrHold(communicator, half(), savedProject, told);
     } catch (const std::exception&) {
       try {
         stays = GatewayHoldsObject(communicator, half());
@@ -387,7 +373,7 @@ void TQaldoAgent::AddToServerWith(const std::string& path, const std::string& it
     throw;
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
-    HoldDeleteOnceFound(communicator, half(), savedProject, told);
+    HoldTakeBack(communicator, half(), savedProject, told);
     object->GetOIDAttribute()->SetAsString(NewPlaceholderOid());
     throw;
   }

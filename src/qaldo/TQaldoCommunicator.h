@@ -97,6 +97,11 @@ class TQaldoCommunicator : public TKeshObject {
   // whose end meets silence or a lost connection stays for the next attempt.
   void EndSessionsLeftOpen();
 
+  // The number of the connection, counted over the communicator's life: the one that stands, or
+  // the last that did. Within one connection the gateway cannot have restarted, so an object
+  // number it gave on the connection that still stands names what it gave.
+  uint32_t ConnectionNumber() const;
+
   TqdConnectionAdministrator* GetConnectionAdministrator() const { return ConnectionAdministrator; }
   TqdCommandProcessor* GetCommandProcessor() const { return CommandProcessor; }
   TqdHeartBeat* GetHeartBeat() const { return HeartBeat; }
@@ -115,7 +120,6 @@ class TQaldoCommunicator : public TKeshObject {
   // The project in use is the connection's: a new connection names it again before any
   // command that depends on it; one the server no longer knows is forgotten.
   void RestoreProjectInUse();
-  uint32_t ConnectionNumber() const;
 
   TBooleanAttribute* Connected = nullptr;               // owned by the attribute manager
   TBooleanAttribute* ConnectedEventPortOnly = nullptr;  // owned by the attribute manager

@@ -10,6 +10,8 @@
 #include "kel_common/Kel_Class.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObjectList.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
@@ -240,6 +242,25 @@ void ReadBackChange(TQaldoObject* object,
 
 }  // namespace
 
+// The object of the gateway's database the model holds under the OID; none where it holds
+// none (a unit on the bus alone that carries its copy's OID is none).
+TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid) {
+  auto stored = [](TKeshObject* object) {
+    auto* found = dynamic_cast<TQaldoObject*>(object);
+    return found && found->InTheGatewaysDatabase() ? found : nullptr;
+  };
+  if (TQaldoObject* found = stored(space->FindObjectByOID(oid))) return found;
+  TIndexedKeshObjectList* objects = space->GetObjectList();
+  for (int i = 0; objects && i < objects->GetCount(); ++i) {
+    IKeshObject* item = objects->Item(i);
+    if (!item || item->GetOID() != oid) continue;
+    TKeshObject* object = item->GetObject();
+    if (object && object->GetState() != fosDestroying)
+      if (TQaldoObject* found = stored(object)) return found;
+  }
+  return nullptr;
+}
+
 THeldObject HeldObjectOf(TQaldoObject* object) {
   THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}, {}};
   if (auto* parent = dynamic_cast<TQaldoObject*>(object->GetParent()))
@@ -252,6 +273,7 @@ THeldObject HeldObjectOf(TQaldoObject* object) {
   }
   held.AnyAddress = held.Addresses.empty();
   if (object->HasPlaceholderOid()) held.Path = object->GetObjectPath();
+  held.Connection = object->AddedOnConnection;
   return held;
 }
 

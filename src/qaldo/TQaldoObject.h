@@ -17,6 +17,7 @@
 #include "qaldo/TQaldoAttribute.h"
 
 class TKelAttribute;
+class TKeshWorkSpace;
 class TQaldoCommunicator;
 
 class TZarnObject : public TPersistableObject {
@@ -110,6 +111,9 @@ class TQaldoObject : public TZarnObject {
   std::string GetTagName() { return TagName->GetAsString(); }
   // The OID still holds the placeholder the workspace gave it.
   bool HasPlaceholderOid();
+  // The connection on which this program's add was given the OID (TQaldoCommunicator::
+  // ConnectionNumber); none for an object read from the gateway.
+  uint32_t AddedOnConnection = 0;
   // The qualified address while the OID is a placeholder, else "!" and the OID.
   std::string GetObjectPath();
 
@@ -120,6 +124,10 @@ class TQaldoObject : public TZarnObject {
  protected:
   void Initialise() override;
 };
+
+// The object of the gateway's database the model holds under the OID; none where it holds
+// none (a unit on the bus alone that carries its copy's OID is none).
+TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid);
 
 // Saves an object the program has just made and put into the model (its SaveWith, or through
 // the save given). The gateway holds it once it gave it an OID; when the save fails before

@@ -375,8 +375,16 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       {"an application created, its group 255 refused", refusedAt("DBAdd", 1), createApplication,
        false, false, true},
   };
+  // The half object a lost link left is deleted on the reconnect once the installer asked says
+  // Yes; nothing else is asked.
+  int asked = 0;
+  TErrorDialogHookScope yes([&asked](const TErrorDialogRequest& request) {
+    asked += request.Error->Number == HalfObjectsFoundMessage;
+    return TErrorDialogAnswer{request.Error->Number == HalfObjectsFoundMessage ? 1 : 0, false};
+  });
   for (const TRoad& road : roads) {
     SCOPED_TRACE(road.Name);
+    asked = 0;
     const std::vector<std::string> model = inModel();
     road.Meet();
     const std::vector<std::string> server = onServer();
@@ -399,6 +407,7 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       EXPECT_EQ(inModel(), model);
       Server->Sim().State().Faults.Clear();  // a call that failed before the command left it
       Reconnect();
+      EXPECT_EQ(asked, std::string(road.Name).find("at its address") != std::string::npos);
     } else {
       // Refused: the model holds what the gateway holds, another program's object among it.
       EXPECT_EQ(inModel(), server);
@@ -409,8 +418,9 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
 
 // The gateway's host changes while the take-back of an application left half made waits for
 // the gateway it was made on. The same gateway under another name of its machine takes it on
-// connecting; for another gateway it is told at the program's end, naming the one it waits for,
-// though nothing speaks to that any more.
+// connecting, where the installer is asked before it is deleted (he says Yes); for another
+// gateway it is told at the program's end, naming the one it waits for, though nothing speaks
+// to that any more.
 TEST_F(TagApiTest, ATakeBackLeftForTheHostBeforeWaitsForThatGatewayUnderAnyName) {
   struct TRow {
     const char* Host;
@@ -428,11 +438,15 @@ TEST_F(TagApiTest, ATakeBackLeftForTheHostBeforeWaitsForThatGatewayUnderAnyName)
     std::vector<std::string> shown;
     TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
       shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
-      return TErrorDialogAnswer{};
+      return TErrorDialogAnswer{request.Error->Number == HalfObjectsFoundMessage ? 1 : 0};
     });
     if (row.SameGateway) {
       TagConnect();
       ASSERT_TRUE(TagIsConnected());
+      ASSERT_EQ(shown.size(), 1u) << ::testing::PrintToString(shown);
+      EXPECT_EQ(shown[0].rfind(std::to_string(HalfObjectsFoundMessage) + " ", 0), 0u) << shown[0];
+      EXPECT_NE(shown[0].find("\"Blinds\""), std::string::npos) << shown[0];
+      shown.clear();
       std::lock_guard lock(Server->Sim().State().Mutex);
       for (auto& application :
            Server->Sim().State().Db.FindProject("HOME")->FindNetwork(254)->Children)

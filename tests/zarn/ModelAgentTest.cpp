@@ -305,10 +305,10 @@ TEST_F(ModelAgentTest, AHeldReadBackGivesEveryKindWhatTheGatewayHolds) {
 
 // A repair held over a lost link acts only on the object it was held for. A gateway restarted
 // meanwhile from its saved project gives the same OIDs to what is added next: here another
-// program's object of the same kind under the reused OID, which a held take-back must leave
-// and a held read must not read into this program's model. Each kind of held repair meets the
-// link dropped alone, the restart with another object there, and the restart with the object
-// gone.
+// program's object of the same kind under the reused OID, which a held take-back must not
+// delete unasked and a held read must not read into this program's model. Each kind of held
+// repair meets the link dropped alone, the restart with another object there, and the restart
+// with the object gone; the installer closes the take-back's question without an answer.
 TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
   enum TAfter { Dropped, Reused, Gone };
   // The OID of the first object the lines name after the prefix ("dbset !").
@@ -346,10 +346,12 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
     network->TagName->SetAsString("Annex " + std::to_string(number));
     return network;
   };
-  // A take-back: the gateway keeps only the other program's object, at the address.
-  auto onlyTheirsStays = [&](const char* address) {
+  // A take-back the installer did not answer: the gateway keeps what it holds under the OID,
+  // ours or the other program's at the address, and the model shows it.
+  auto keptUnasked = [&](const char* address) {
     return [&, address](TProject*, const std::string& oid, TAfter after) {
-      EXPECT_EQ(onGateway(oid), after == Reused);
+      EXPECT_EQ(onGateway(oid), after != Gone);
+      EXPECT_EQ(DatabaseObjectByOID(Ws.get(), oid) != nullptr, after != Gone);
       if (after == Reused) {
         EXPECT_EQ(ServerValue("!" + oid + "/Address"), address);
       }
@@ -374,7 +376,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
        [](TProject* theirs) {
          return theirs->Networks->FindByNumber(254)->GetApplication(136)->GetOIDText();
        },
-       onlyTheirsStays("136")},
+       keptUnasked("136")},
       {"the take-back of a level cut at its labels' folder",
        [&](TProject* home) {
          Server->Fault("disconnect for DBAdd skip 1 times 1");
@@ -384,7 +386,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
        [&](TProject* theirs) {
          return groupSeven(theirs)->Levels->GetLevel(200, true, false)->GetOIDText();
        },
-       onlyTheirsStays("200")},
+       keptUnasked("200")},
       {"the take-back of a network cut at its interface's type",
        [&](TProject* home) {
          Server->Fault("disconnect for dbset skip 3 times 1");
@@ -396,7 +398,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
          network->SaveWith({});
          return network->GetOIDText();
        },
-       onlyTheirsStays("200")},
+       keptUnasked("200")},
       {"the read-back of an application's name cut at its write",
        [&](TProject* home) {
          TZarnApplication* mine = home->Networks->FindByNumber(254)->GetApplication(140);
@@ -565,7 +567,7 @@ TEST_F(ModelAgentTest, AtCloseOnlyWhatMayStandHalfDoneOnAGatewayIsTold) {
     if (row.ReadBack)
       HoldReadBack(holder, group, "the TagName of the group \"Porch\" read back from the gateway",
                    [](TQaldoCommunicator*) {});
-    if (row.TakeBack) HoldDeleteOnceFound(holder, group, "HOME", half);
+    if (row.TakeBack) HoldTakeBack(holder, group, "HOME", half);
     holding.reset();
     EndHeldRepairs(row.Closing ? closing->Communicator : nullptr);
     if (row.Told.empty()) {

@@ -757,11 +757,13 @@ TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMake
         RunHeldRepairs(Ws->Communicator);
       }
       QApplication::processEvents();
-      // One box: which object stays where it does, else the refusal.
-      ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(texts);
+      // One box: which object stays where it does, else the refusal; a take-back the lost link
+      // cut asks once more, on the reconnect, before it deletes the half (answered Yes).
+      ASSERT_EQ(Shown.size(), after.Dropped ? 2u : 1u) << ::testing::PrintToString(texts);
       if (after.Dropped) {
         EXPECT_TRUE(failed);
         EXPECT_NE(Shown[0], 20083);
+        EXPECT_EQ(Shown[1], HalfObjectsFoundMessage);
       } else {
         EXPECT_EQ(failed, !road.UsesTheirs);
         EXPECT_EQ(Shown[0], 20083);
@@ -790,9 +792,10 @@ TEST_F(ApplicationNodes, AnAddMeetingAnotherProgramsNumberIsToldOnceWhateverMake
   }
 }
 
-// The half of an add cut by a lost link is taken off the gateway once the link stands again;
-// a project another program saved meanwhile held it, so the gateway's saved project is saved
-// again after the take-back: a gateway restarted from it holds no half object either.
+// The half of an add cut by a lost link is taken off the gateway on the installer's Yes once the
+// link stands again; a project another program saved meanwhile held it, so the gateway's saved
+// project is saved again after the take-back: a gateway restarted from it holds no half object
+// either.
 TEST_F(ApplicationNodes, AHalfObjectTakenOffOnTheReconnectStaysOffWhenTheGatewayRestarts) {
   const int32_t number = Lighting()->Groups->FirstFreeNumber();
   const std::string lighting = Lighting()->GetOIDText();
@@ -873,11 +876,15 @@ TEST_F(ApplicationNodes, TheProjectSaveAfterTheReconnectsRepairsIsToldOnlyWhereR
     const size_t mark = SimMark();
     RunHeldRepairs(Ws->Communicator);
     EXPECT_EQ(SimLines("project save", mark), c.Refused ? 0 : 1);
-    ASSERT_EQ(Shown, c.Refused ? std::vector<int>{RepairsNotSavedMessage} : std::vector<int>{});
+    // The installer was asked, once, before the half group was deleted.
+    const std::vector<int> told =
+        c.Refused ? std::vector<int>{HalfObjectsFoundMessage, RepairsNotSavedMessage}
+                  : std::vector<int>{HalfObjectsFoundMessage};
+    ASSERT_EQ(Shown, told);
     if (c.Refused) {
-      EXPECT_THAT(texts[0], ::testing::HasSubstr("\"DEMO\""));
-      EXPECT_THAT(texts[0], ::testing::HasSubstr("Busy"));
-      EXPECT_THAT(texts[0], ::testing::HasSubstr("Save the project again"));
+      EXPECT_THAT(texts[1], ::testing::HasSubstr("\"DEMO\""));
+      EXPECT_THAT(texts[1], ::testing::HasSubstr("Busy"));
+      EXPECT_THAT(texts[1], ::testing::HasSubstr("Save the project again"));
     }
   }
 }

@@ -39,10 +39,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -1855,11 +1857,10 @@ struct TLeftAtClose {
   bool ReadBack = false;
 };
 
-class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeftAtClose> {
+class HeldRoadsBase : public LostGateway {
  protected:
   // Takes the row's road with its faults, up to the loss: what it held waits for the gateway.
-  void DriveToTheLoss() {
-    const TLeftAtClose& row = GetParam();
+  void DriveToTheLoss(const TLeftAtClose& row) {
     Drive(row.Road, [&] {
       for (std::string fault : row.Faults) {
         const size_t oid = fault.find("$network");
@@ -1907,6 +1908,11 @@ class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeft
     } else if (road == "add") {
       arm();
       RunGatewayAction([&] { lighting->Groups->GetGroup(lighting->Groups->FirstFreeNumber(), true); });
+    } else if (road == "application") {
+      int32_t number = 200;
+      while (network->Applications->Find(number)) ++number;
+      arm();
+      RunGatewayAction([&] { network->Applications->GetApplication(number, true); });
     } else if (road == "rename") {
       TZarnGroup* kitchen = lighting->Groups->GetGroup(1, false);
       TQaldoObjectChange change(kitchen);
@@ -1932,6 +1938,11 @@ class HeldRoads : public LostGateway, public ::testing::WithParamInterface<TLeft
   }
 };
 
+class HeldRoads : public HeldRoadsBase, public ::testing::WithParamInterface<TLeftAtClose> {
+ protected:
+  void DriveToTheLoss() { HeldRoadsBase::DriveToTheLoss(GetParam()); }
+};
+
 // The roads that hold only a read-back of the model.
 const TLeftAtClose ReadBackOfARename{"SaveCut",
                                      "rename",
@@ -1946,6 +1957,50 @@ const TLeftAtClose ReadBackOfTheirs{
      "disconnect for dbgetxml times 1"},
     "the group the gateway holds at",
     true};
+
+// Every road that holds the take-back of a half object it added, cut at each command after
+// the add.
+const std::vector<TLeftAtClose> TakeBackRoads = {
+  TLeftAtClose{"CopyCutAtTheClonesName",
+               "copy",
+               {"disconnect for \"dbset\" times 1"},
+               "the copy of unit \"KITCHEN DIMMER\""},
+  TLeftAtClose{"CopyCutAtTheClonesAddress",
+               "copy",
+               {"disconnect for \"dbset\" skip 1 times 1"},
+               "the copy of unit \"KITCHEN DIMMER\""},
+  TLeftAtClose{"CopyCutAtTheCopysSave",
+               "copy",
+               {"disconnect for \"pp save\" times 1"},
+               "the copy of unit \"KITCHEN DIMMER\""},
+  TLeftAtClose{"CopyRefusedItsNameCutAtTheTakeBack",
+               "copy",
+               {"error \"408 Operation failed: Not taken\" for \"dbset\" times 1",
+                "disconnect for DBDelete times 1"},
+               "the copy of unit \"KITCHEN DIMMER\""},
+  TLeftAtClose{"TransferCutAtTheAddedUnitsIdentity",
+               "transfer",
+               {"disconnect for \"dbset\" times 1"},
+               "the unit"},
+  TLeftAtClose{"TransferCutAtTheAddedUnitsSave",
+               "transfer",
+               {"disconnect for \"pp save\" times 1"},
+               "at address 21"},
+  TLeftAtClose{"GroupCutAtItsNumber", "add", {"disconnect for dbset times 1"}, "the group"},
+  TLeftAtClose{"GroupCutAtItsName",
+               "add",
+               {"disconnect for dbset skip 1 times 1"},
+               "the group"},
+  TLeftAtClose{"ApplicationCutAtItsNumber",
+               "application",
+               {"disconnect for dbset times 1"},
+               "the application"}
+};
+
+std::vector<TLeftAtClose> AndTakeBackRoads(std::vector<TLeftAtClose> others) {
+  others.insert(others.begin(), TakeBackRoads.begin(), TakeBackRoads.end());
+  return others;
+}
 
 using LeftAtClose = HeldRoads;
 
@@ -1967,87 +2022,108 @@ TEST_P(LeftAtClose, IsToldInTheWordsOfWhatStaysOnTheGateway) {
 
 INSTANTIATE_TEST_SUITE_P(
     Each, LeftAtClose,
-    ::testing::Values(
-        TLeftAtClose{"CopyCutAtTheClonesName",
-                     "copy",
-                     {"disconnect for \"dbset\" times 1"},
-                     "the copy of unit \"KITCHEN DIMMER\""},
-        TLeftAtClose{"CopyCutAtTheCopysSave",
-                     "copy",
-                     {"disconnect for \"pp save\" times 1"},
-                     "the copy of unit \"KITCHEN DIMMER\""},
-        TLeftAtClose{"CopyRefusedItsNameCutAtTheTakeBack",
-                     "copy",
-                     {"error \"408 Operation failed: Not taken\" for \"dbset\" times 1",
-                      "disconnect for DBDelete times 1"},
-                     "the copy of unit \"KITCHEN DIMMER\""},
-        TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
-                     "transfer",
-                     {"disconnect for \"pp save\" times 1"},
-                     "at address 21"},
-        TLeftAtClose{"AddCutAtItsNumber",
-                     "add",
-                     {"disconnect for dbset times 1"},
-                     "the group"},
-        ReadBackOfARename, ReadBackOfTheirs,
-        TLeftAtClose{"NetworkDeleteCutAtTheDatabase",
-                     "delete network",
-                     {"disconnect for \"DBDelete !$network\" times 1"},
-                     "the change taken back"}),
+    ::testing::ValuesIn(AndTakeBackRoads(
+        {ReadBackOfARename, ReadBackOfTheirs,
+         TLeftAtClose{"NetworkDeleteCutAtTheDatabase",
+                      "delete network",
+                      {"disconnect for \"DBDelete !$network\" times 1"},
+                      "the change taken back"}})),
     [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
 
-// A take-back held over a lost link finds, once the gateway is found again, another program's
-// unit under the OID of what it made (a gateway restarted from its saved project gives the OID
-// again): it spares that unit and tells the installer what it could not take back.
-using SparedWhereTheOidIsAnothers = HeldRoads;
+// The take-back of a half object held over a lost link deletes nothing unasked: once the gateway
+// is found again, what it holds under the object's number is shown where the installer sees it,
+// and he is asked once. The gateway may have restarted meanwhile from a project saved without
+// the half object, and another program's add have taken the number: that object too goes only
+// on his Yes, and stays shown on his No. Each road that adds, cut at each command after its add.
+using THalfObjectCase = std::tuple<TLeftAtClose, bool /*restarted*/, bool /*yes*/>;
 
-TEST_P(SparedWhereTheOidIsAnothers, AndToldAsNotPutRight) {
-  const TLeftAtClose& row = GetParam();
-  DriveToTheLoss();
+class HalfObjectsFound : public HeldRoadsBase,
+                         public ::testing::WithParamInterface<THalfObjectCase> {};
+
+TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
+  const auto& [row, restarted, yes] = GetParam();
+  sim::ServerState* state = &Server->Sim().State();
+  // The project as saved before the add: a gateway restarted from it holds no half object.
+  std::map<std::string, std::unique_ptr<sim::DbObject>> saved;
+  {
+    std::lock_guard lock(state->Mutex);
+    state->Db.SaveProject(*state->Db.FindProject("DEMO"));
+    saved = state->Db.TakeSaved();
+  }
+  DriveToTheLoss(row);
   if (HasFatalFailure()) return;
   std::string oid;
   {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    sim::Database& db = Server->Sim().State().Db;
+    std::lock_guard lock(state->Mutex);
     // What the road made last is the gateway's newest object.
     for (long n = 1000; n < 3000; ++n)
-      if (db.FindOid(std::to_string(n))) oid = std::to_string(n);
-    sim::DbObject* theirs = db.FindOid(oid);
-    theirs->SetValue("TagName", "THEIR UNIT");
-    theirs->SetValue("SerialNumber", "9.9");
+      if (state->Db.FindOid(std::to_string(n))) oid = std::to_string(n);
+  }
+  ASSERT_FALSE(oid.empty());
+  std::string parent;
+  std::string kind;
+  {
+    std::lock_guard lock(state->Mutex);
+    sim::DbObject* half = state->Db.FindOid(oid);
+    ASSERT_NE(half->Parent, nullptr);
+    parent = half->Parent->Oid;
+    kind = half->Kind;
+  }
+  if (restarted) {
+    Server->Restart();
+    state = &Server->Sim().State();
+    std::lock_guard lock(state->Mutex);
+    state->Db.RestoreSaved(std::move(saved));
+    ASSERT_EQ(state->Db.FindOid(oid), nullptr);
+    // Other programs add and delete meanwhile; the last adds the same kind below the same
+    // owner, and is given the number.
+    sim::DbObject* theirs = &state->Db.AddObject(*state->Db.FindOid(parent), kind);
+    while (theirs->Oid != oid) {
+      ASSERT_LT(std::stol(theirs->Oid), std::stol(oid));
+      state->Db.DeleteObject(theirs);
+      theirs = &state->Db.AddObject(*state->Db.FindOid(parent), kind);
+    }
+    theirs->SetValue("Address", "3");
+    theirs->SetValue("TagName", "THEIRS");
   }
   Shown.clear();
   ShownTexts.clear();
+  Answer = yes ? 1 : 2;
   RunGatewayAction([] { BeforeGatewayAction(); });
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  {
-    std::lock_guard lock(Server->Sim().State().Mutex);
-    EXPECT_NE(Server->Sim().State().Db.FindOid(oid), nullptr) << "another program's unit deleted";
+  ASSERT_EQ(std::count(Shown.begin(), Shown.end(), HalfObjectsFoundMessage), 1)
+      << ::testing::PrintToString(ShownTexts);
+  const std::string question =
+      ShownTexts[std::find(Shown.begin(), Shown.end(), HalfObjectsFoundMessage) - Shown.begin()];
+  EXPECT_THAT(question, HasSubstr(row.Words));
+  EXPECT_THAT(question, HasSubstr("gateway object !" + oid));
+  EXPECT_THAT(question, HasSubstr("restarted"));
+  if (restarted) {
+    EXPECT_THAT(question, HasSubstr("\"THEIRS\""));
   }
-  ASSERT_THAT(Shown, Contains(RepairFailedMessage)) << ::testing::PrintToString(ShownTexts);
-  EXPECT_THAT(ShownTexts, Contains(HasSubstr(row.Words)));
+  {
+    std::lock_guard lock(state->Mutex);
+    EXPECT_EQ(state->Db.FindOid(oid) != nullptr, !yes)
+        << (yes ? "kept after the installer's Yes" : "deleted without the installer's Yes");
+  }
+  // What the gateway holds is shown as it holds it; what it let go is shown no more.
+  UntilPutOffCallsAreDue();
+  TQaldoObject* shown = DatabaseObjectByOID(Ws.get(), oid);
+  EXPECT_EQ(shown != nullptr, !yes);
+  if (shown && restarted) {
+    EXPECT_EQ(shown->GetTagName(), "THEIRS");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Each, SparedWhereTheOidIsAnothers,
-    ::testing::Values(TLeftAtClose{"CopyCutAtTheClonesName",
-                                   "copy",
-                                   {"disconnect for \"dbset\" times 1"},
-                                   "the copy of unit \"KITCHEN DIMMER\""},
-                      TLeftAtClose{"CopyCutAtTheClonesAddress",
-                                   "copy",
-                                   {"disconnect for \"dbset\" skip 1 times 1"},
-                                   "the copy of unit \"KITCHEN DIMMER\""},
-                      TLeftAtClose{"CopyCutAtTheCopysSave",
-                                   "copy",
-                                   {"disconnect for \"pp save\" times 1"},
-                                   "the copy of unit \"KITCHEN DIMMER\""},
-                      TLeftAtClose{"TransferToTheDatabaseCutAtTheAddedUnitsSave",
-                                   "transfer",
-                                   {"disconnect for \"pp save\" times 1"},
-                                   "at address 21"}),
-    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
+    Each, HalfObjectsFound,
+    ::testing::Combine(::testing::ValuesIn(TakeBackRoads), ::testing::Bool(), ::testing::Bool()),
+    [](const ::testing::TestParamInfo<THalfObjectCase>& info) {
+      return std::string(std::get<0>(info.param).Name) +
+             (std::get<1>(info.param) ? "_Restarted" : "_SameGateway") +
+             (std::get<2>(info.param) ? "_Yes" : "_No");
+    });
 
 // A read-back held over a lost link finds, once the gateway is found again, that another program
 // moved the object it reads to another address: the installer is told that what the program

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <mutex>
@@ -239,8 +240,8 @@ TEST_F(UnitsTransferTest, AFoundUnitWhoseValueTheModelCannotHoldIsNotAdded) {
 
 // A unit on the bus that the database lacks is added for its programming: its add, or a save of
 // it, that the gateway refuses, or whose link drops, leaves no database unit of it, on the
-// gateway (once the link stands again where it was lost) nor in the model, and the row can be
-// transferred again.
+// gateway (once the link stands again where it was lost, and the installer asked said Yes) nor
+// in the model, and the row can be transferred again.
 TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
   const std::string fixture = FoundOnlyOnTheBus("0");
   struct TRow {
@@ -273,6 +274,11 @@ TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
       if (auto* box = dynamic_cast<QMessageBox*>(&dialog))
         boxes.push_back(box->text().toStdString());
     });
+    int asked = 0;
+    TErrorDialogHookScope yes([&asked](const TErrorDialogRequest& request) {
+      asked += request.Error->Number == HalfObjectsFoundMessage;
+      return TErrorDialogAnswer{request.Error->Number == HalfObjectsFoundMessage ? 1 : 0, false};
+    });
     TScopeEnd unwatch([] {
       ErrorManager()->OnFailure = nullptr;
       SetGatewayWatch(nullptr);
@@ -286,8 +292,12 @@ TEST_F(UnitsTransferTest, AnAddedUnitWhoseSaveDidNotStandIsTakenBack) {
     }
     EXPECT_EQ(boxes, row.Drops ? std::vector<std::string>{GatewayLostText(Ws->Communicator->Host)}
                                : std::vector<std::string>{});
+    EXPECT_EQ(asked, row.Drops ? 1 : 0);
     EXPECT_EQ(Form->RowStatus(RowAt(23)), "<FONT color =\"clRed\">Transfer failed</FONT>");
-    EXPECT_EQ(Network->Units->FindByAddress(23), nullptr);
+    // The half unit the reconnect showed leaves the model once the Yes deleted it, after the
+    // action.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Network->Units->FindByAddress(23) == nullptr; },
+                                60000));
     auto onGateway = [this] {
       std::lock_guard lock(Server->Sim().State().Mutex);
       return Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->ChildByAddress(

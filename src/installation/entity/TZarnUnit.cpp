@@ -240,10 +240,9 @@ bool TZarnUnit::TakeBackClone(const std::string& savedProject) {
   CloneOid.clear();
   CloneAddress = 255;
   CloneMade = {};
-  return DeleteNowOrOnceFound(GetCommunicator(), clone, savedProject,
-                              "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
-                                  clone.Oid +
-                                  "), which holds its serial number, taken back from the project");
+  return TakeBackNowOrHold(GetCommunicator(), clone, savedProject,
+                           "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
+                               clone.Oid + "), which holds its serial number");
 }
 
 void TZarnUnit::ReportProgress(int position, const std::string& text) {

@@ -178,8 +178,8 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     if (!unit->CloneOid.empty()) try {
         unit->CloneRefusal.push_back(
             unit->TakeBackClone(ProjectName())
-                ? "The connection to Qaldo was lost: the copy is taken back from the project "
-                  "once Qaldo is found again."
+                ? "The connection to Qaldo was lost: once Qaldo is found again, the program "
+                  "shows what it holds under the copy's number and asks whether to delete it."
                 : "The copy was taken back: the project holds no copy of the unit.");
       } catch (const std::exception& left) {
         unit->CloneRefusal.push_back("The copy could not be taken back: " +
@@ -216,6 +216,7 @@ void TZarnUnitQaldoAgent::CloneUnit() {
     THeldObject& clone = unit->CloneMade;
     clone = source;
     clone.Oid = copy->NewOid;
+    clone.Connection = GetCommunicator()->ConnectionNumber();
     clone.Addresses = {"", std::to_string(address)};
     clone.AnyAddress = false;
     clone.Holds.push_back({"SerialNumber", {unit->GetSerialNumber()}});

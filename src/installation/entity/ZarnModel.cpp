@@ -10,6 +10,7 @@
 #include "installation/entity/TZarnNetworkSynchroniser.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "qaldo/TLanguageTag.h"
 
 void InitialiseZarnModel() {
@@ -24,9 +25,11 @@ void InitialiseZarnModel() {
   InitialiseLbxAgents();
   InitialiseNetworkSynchroniser();
   InitialiseZarnNetworkAgent();
+  InitialiseZarnReadBack();
 }
 
 void FinaliseZarnModel() {
+  FinaliseZarnReadBack();
   FinaliseLanguageTypes();
   FinaliseStandardZarnApplications();
   FinaliseUnitTypeFactory();

@@ -19,11 +19,13 @@
 #include "kel_common/Kel_TBaseObject.h"
 #include "kel_common/Kel_TextLines.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TKeshObjectList.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -216,6 +218,47 @@ TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPa
   refusals.RaiseAny();
   return object;
 }
+
+namespace {
+
+// A half object a take-back found on the gateway after a lost link joins its owner's list, as
+// the gateway holds it, so that the installer sees what he is asked to delete; one the model
+// holds already, or whose owner it does not know, stays as it is.
+// The owner the model holds at the path an add was made below: by its OID, or a project the
+// gateway names by its address.
+TQaldoObject* OwnerAtPath(TKeshWorkSpace* space, const std::string& path) {
+  if (path.rfind('!', 0) == 0) return DatabaseObjectByOID(space, path.substr(1));
+  TIndexedKeshObjectList* objects = space->GetObjectList();
+  for (int i = 0; objects && !path.empty() && i < objects->GetCount(); ++i) {
+    IKeshObject* item = objects->Item(i);
+    auto* project = item ? dynamic_cast<TProject*>(item->GetObject()) : nullptr;
+    if (project && project->GetState() != fosDestroying &&
+        project->Address->GetAsString() == path)
+      return project;
+  }
+  return nullptr;
+}
+
+void ShowHalfObjectFound(TQaldoCommunicator* communicator, const THeldObject& object,
+                         const std::string& xml) {
+  TKeshWorkSpace* space = communicator->GetWorkSpace();
+  if (!space || DatabaseObjectByOID(space, object.Oid)) return;
+  TQaldoObject* owner = OwnerAtPath(space, object.Parent);
+  if (!owner) return;
+  TObjectsBelow below = ObjectsBelow(owner, object.Kind);
+  if (!below.Objects) return;
+  zarn_agent::TRefusals refusals;
+  below.TakeIn(xml, refusals);
+  below.Objects->Changed();
+  owner->Changed();
+  refusals.RaiseAny();
+}
+
+}  // namespace
+
+void InitialiseZarnReadBack() { SetHalfObjectShower(ShowHalfObjectFound); }
+
+void FinaliseZarnReadBack() { SetHalfObjectShower({}); }
 
 void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& ownerPath,
                                     const std::string& kind, int32_t address) {

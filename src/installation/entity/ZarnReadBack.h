@@ -27,6 +27,10 @@ TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPa
 // again (QaldoHeldRepairs.h), the owner found again by its OID.
 void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& ownerPath,
                                     const std::string& kind, int32_t address);
+// A half object a held take-back finds on the gateway after a lost link is shown in the model
+// below its owner, as the gateway holds it (SetHalfObjectShower).
+void InitialiseZarnReadBack();
+void FinaliseZarnReadBack();
 // An add refused part way whose half-made object the gateway refused to take back: which
 // object stays on the gateway, in the installer's words, and what to do.
 inline constexpr int32_t HalfObjectStaysMessage = 20083;

@@ -297,14 +297,11 @@ void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   // One the gateway never gave an object number was never added there: the model alone holds it.
   const bool gone =
       added->HasPlaceholderOid() ||
-      DeleteNowOrOnceFound(added->GetCommunicator(),
-                           WrittenObjectOf(added, {"TagName", "UnitType"}),
-                           project ? project->Address->GetAsString() : "",
-                           "the unit \"" + added->GetTagName() + "\" at address " +
-                               added->GetAddressDecimal() + " (gateway object !" +
-                               added->GetOIDText() +
-                               "), added for a transfer that did not stand, taken back from the "
-                               "project");
+      TakeBackNowOrHold(added->GetCommunicator(), HeldObjectOf(added),
+                        project ? project->Address->GetAsString() : "",
+                        "the unit \"" + added->GetTagName() + "\" at address " +
+                            added->GetAddressDecimal() + " (gateway object !" +
+                            added->GetOIDText() + "), added for a transfer that did not stand");
   added->Free();
   Network->Changed();
   if (project && !gone) project->SaveWith({"ProjectSave"});

@@ -677,8 +677,8 @@ void TnmZarnUnit::CopyUnit() {
   std::vector<std::string> told;
   if (gone)
     told.push_back(
-        "The connection to Qaldo was lost: the copy is taken back from the project once Qaldo is "
-        "found again.");
+        "The connection to Qaldo was lost: once Qaldo is found again, the program shows what it "
+        "holds under the copy's number and asks whether to delete it.");
   else if (read)
     told = {words, "The copy was taken back: the project holds no copy of the unit."};
   if (!unsaved.empty()) told.push_back(unsaved);
