@@ -356,6 +356,7 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
   // decides on them together, once the rest has run.
   std::vector<size_t> asked;
   std::vector<std::string> askedLines;
+  std::vector<std::string> askedXml;
   // The connection failed again: what is left, the half objects not asked about yet among it,
   // and the saves owed, wait for the next run.
   auto holdFrom = [&](size_t first, size_t firstSave) {
@@ -421,12 +422,8 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
         TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {takeBack.Told}, dtInformation);
         continue;
       }
-      if (HalfObjectShower()) try {
-          HalfObjectShower()(communicator, takeBack.Object, *xml);
-        } catch (const std::exception&) {
-          // Not shown in the model: the question names it all the same.
-        }
       asked.push_back(i);
+      askedXml.push_back(*xml);
       askedLines.push_back(takeBack.Told + ": " + HeldInWords(takeBack.Object, *xml));
       continue;
     }
@@ -466,6 +463,13 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       return;
     }
   }
+  // Shown once the other repairs have read back what they read (another program's object at
+  // the address a half object failed to take among it), so that the model shows both.
+  for (size_t n = 0; n < asked.size() && HalfObjectShower(); ++n) try {
+      HalfObjectShower()(communicator, repairs[asked[n]].Object, askedXml[n]);
+    } catch (const std::exception&) {
+      // Not shown in the model: the question names it all the same.
+    }
   // Yes deletes what the installer saw; No leaves it shown, as the gateway holds it. A delete
   // the link cuts or the gateway leaves unanswered is held again: the same connection finishes
   // it, another asks again.

@@ -2691,6 +2691,9 @@ TEST_P(UnitsFormCuts, ALinkCutAtEachCommandEndsTheRunToldOnce) {
     EXPECT_EQ(Shown.size() + boxes.size(), 1u) << ::testing::PrintToString(boxes);
     while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
     ASSERT_TRUE(Form->Watch()->Reconnect());
+    // A half object the reconnect showed and deleted on the installer's Yes leaves the model
+    // once no work uses it.
+    ASSERT_TRUE(settled());
     EXPECT_EQ(modelHolds(), gatewayHolds());
     TearDown();
   }

@@ -842,8 +842,14 @@ TEST_F(UnitsNode, AValueBeyondTheModelStopsATransferOrACopyByName) {
     const long held = GatewayUnits();
     const size_t mark = Received().size();
     EXPECT_NO_THROW(c.Run());
-    EXPECT_EQ(Shown, std::vector<int>{20042});
-    ASSERT_EQ(Details.size(), 1u);
+    // A take-back the lost link cut asks once, on the reconnect, before it deletes (Yes); what
+    // it showed leaves the model once no work uses it.
+    UntilPutOffCallsAreDue();
+    const std::vector<int> shown = c.WritesNothing
+                                       ? std::vector<int>{20042}
+                                       : std::vector<int>{20042, HalfObjectsFoundMessage};
+    EXPECT_EQ(Shown, shown);
+    ASSERT_EQ(Details.size(), shown.size());
     ASSERT_EQ(Details[0].size(), 1u);
     const std::string told = std::string("ClockGenEnable read as \"") + c.Refused + "\"";
     EXPECT_EQ(Details[0][0].rfind(told, 0), 0u) << Details[0][0];
