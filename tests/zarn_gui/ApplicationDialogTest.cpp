@@ -116,8 +116,22 @@ TEST_F(ApplicationDialog, OkChecksInOrderAndStopsAtTheFirstFailure) {
         "to create "
         "Application at address 200?"},
        false},
-      // The name is checked as it will be saved, without its trailing blanks.
-      {"Security  ", 60, 1, {"box Application name already exists"}, false},
+      // Trailing blanks pass the network's own check but not the project-wide one, which comes
+      // after the question on a number outside the lighting range.
+      {"Security  ",
+       60,
+       1,
+       {"box Application \"Security\" already exists on Network \"Ground Floor\" with different "
+        "address"},
+       false},
+      {"Security  ",
+       200,
+       1,
+       {"3163 The Application you are adding is outside Lighting range.\r\nAre you sure you want "
+        "to create Application at address 200?",
+        "box Application \"Security\" already exists on Network \"Ground Floor\" with different "
+        "address"},
+       false},
       {"Pumps", 60, 1, {}, true},
   };
   for (const TCase& c : cases) {

@@ -85,7 +85,8 @@ void TddApplication::LoadForm() {
 void TddApplication::OkClick() {
   TfrmApplication* form = ApplicationForm();
   TErrorManager* errors = ErrorManager();
-  const std::string name = Trim(form->edtName->text().toStdString());
+  const std::string typed = form->edtName->text().toStdString();
+  const std::string name = Trim(typed);
   if (name.empty()) {
     errors->ShowMessage(NoTagName);
     return;
@@ -95,23 +96,23 @@ void TddApplication::OkClick() {
     return;
   }
   TZarnNetwork* network = Application->GetNetwork();
-  const int32_t number = SelectedNumber(form->cmbApplication);
-  // The name as it will be saved is checked: trailing blanks hide no twin.
-  if (TZarnApplication* other =
-          network ? network->ApplicationHoldingName(name, number, Application) : nullptr) {
-    if (other->GetNetwork() == network)
-      errors->ShowMessage(ApplicationNameExists);
-    else
-      errors->ShowMessageParams(NameElsewhere,
-                                {other->GetTagName(), other->GetNetwork()->GetTagName()});
+  if (network && (AddMode ? network->FindApplicationByTagName(typed)
+                          : network->FindOtherApplicationByTagName(typed, Application))) {
+    errors->ShowMessage(ApplicationNameExists);
     return;
   }
+  const int32_t number = SelectedNumber(form->cmbApplication);
   const int kind = ClassifyApplicationNumber(number);
   if (kind != 2 && kind != 3 &&
       errors->ShowError(OutsideLightingRange, {std::to_string(number)}) != 1)
     return;
   TProject* project = network ? network->GetProject() : nullptr;
   if (TZarnNetworkManager* networks = project ? project->Networks : nullptr) {
+    if (TZarnApplication* other = networks->FindApplicationByTagName(name, number)) {
+      errors->ShowMessageParams(NameElsewhere,
+                                {other->GetTagName(), other->GetNetwork()->GetTagName()});
+      return;
+    }
     if (TZarnApplication* other =
             networks->FindConflictingApplication(number, Application->GetTagName(), name)) {
       errors->ShowMessageParams(
