@@ -2037,51 +2037,73 @@ INSTANTIATE_TEST_SUITE_P(
 // on his Yes, and stays shown on his No. Each road that adds, cut at each command after its add.
 using THalfObjectCase = std::tuple<TLeftAtClose, bool /*restarted*/, bool /*yes*/>;
 
-class HalfObjectsFound : public HeldRoadsBase,
-                         public ::testing::WithParamInterface<THalfObjectCase> {};
-
-TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
-  const auto& [row, restarted, yes] = GetParam();
-  sim::ServerState* state = &Server->Sim().State();
-  // The project as saved before the add: a gateway restarted from it holds no half object.
-  std::map<std::string, std::unique_ptr<sim::DbObject>> saved;
-  {
-    std::lock_guard lock(state->Mutex);
-    state->Db.SaveProject(*state->Db.FindProject("DEMO"));
-    saved = state->Db.TakeSaved();
-  }
-  DriveToTheLoss(row);
-  if (HasFatalFailure()) return;
-  std::string oid;
-  {
-    std::lock_guard lock(state->Mutex);
-    // What the road made last is the gateway's newest object.
-    for (long n = 1000; n < 3000; ++n)
-      if (state->Db.FindOid(std::to_string(n))) oid = std::to_string(n);
-  }
-  ASSERT_FALSE(oid.empty());
-  std::string parent;
-  std::string kind;
-  {
-    std::lock_guard lock(state->Mutex);
-    sim::DbObject* half = state->Db.FindOid(oid);
-    ASSERT_NE(half->Parent, nullptr);
-    parent = half->Parent->Oid;
-    kind = half->Kind;
-  }
-  if (restarted) {
+class HalfObjectRoads : public HeldRoadsBase {
+ protected:
+  // The half object the road left when its link was lost: the gateway's newest object.
+  std::string Oid;
+  std::string Parent;
+  std::string Kind;
+  // Takes the row's road to the loss; a restart brings the gateway back from the project as
+  // saved before the add, which holds no half object.
+  void LoseTheLinkAfterTheAdd(const TLeftAtClose& row, bool restart) {
+    sim::ServerState* state = &Server->Sim().State();
+    std::map<std::string, std::unique_ptr<sim::DbObject>> saved;
+    {
+      std::lock_guard lock(state->Mutex);
+      state->Db.SaveProject(*state->Db.FindProject("DEMO"));
+      saved = state->Db.TakeSaved();
+    }
+    DriveToTheLoss(row);
+    if (HasFatalFailure()) return;
+    {
+      std::lock_guard lock(state->Mutex);
+      for (long n = 1000; n < 3000; ++n)
+        if (state->Db.FindOid(std::to_string(n))) Oid = std::to_string(n);
+      ASSERT_FALSE(Oid.empty());
+      sim::DbObject* half = state->Db.FindOid(Oid);
+      ASSERT_NE(half->Parent, nullptr);
+      Parent = half->Parent->Oid;
+      Kind = half->Kind;
+    }
+    if (!restart) return;
     Server->Restart();
     state = &Server->Sim().State();
     std::lock_guard lock(state->Mutex);
     state->Db.RestoreSaved(std::move(saved));
-    ASSERT_EQ(state->Db.FindOid(oid), nullptr);
+    ASSERT_EQ(state->Db.FindOid(Oid), nullptr);
+  }
+  // The words of the one box of the message the installer was shown.
+  std::string ShownOnce(int32_t message) {
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), message), 1)
+        << ::testing::PrintToString(ShownTexts);
+    const auto at = std::find(Shown.begin(), Shown.end(), message);
+    return at == Shown.end() ? std::string() : ShownTexts[at - Shown.begin()];
+  }
+  bool GatewayHolds(const std::string& oid) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    return state.Db.FindOid(oid) != nullptr;
+  }
+};
+
+class HalfObjectsFound : public HalfObjectRoads,
+                         public ::testing::WithParamInterface<THalfObjectCase> {};
+
+TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
+  const auto& [row, restarted, yes] = GetParam();
+  LoseTheLinkAfterTheAdd(row, restarted);
+  if (HasFatalFailure()) return;
+  const std::string oid = Oid;
+  if (restarted) {
+    sim::ServerState* state = &Server->Sim().State();
+    std::lock_guard lock(state->Mutex);
     // Other programs add and delete meanwhile; the last adds the same kind below the same
     // owner, and is given the number.
-    sim::DbObject* theirs = &state->Db.AddObject(*state->Db.FindOid(parent), kind);
+    sim::DbObject* theirs = &state->Db.AddObject(*state->Db.FindOid(Parent), Kind);
     while (theirs->Oid != oid) {
       ASSERT_LT(std::stol(theirs->Oid), std::stol(oid));
       state->Db.DeleteObject(theirs);
-      theirs = &state->Db.AddObject(*state->Db.FindOid(parent), kind);
+      theirs = &state->Db.AddObject(*state->Db.FindOid(Parent), Kind);
     }
     theirs->SetValue("Address", "3");
     theirs->SetValue("TagName", "THEIRS");
@@ -2092,21 +2114,15 @@ TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
   RunGatewayAction([] { BeforeGatewayAction(); });
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  ASSERT_EQ(std::count(Shown.begin(), Shown.end(), HalfObjectsFoundMessage), 1)
-      << ::testing::PrintToString(ShownTexts);
-  const std::string question =
-      ShownTexts[std::find(Shown.begin(), Shown.end(), HalfObjectsFoundMessage) - Shown.begin()];
+  const std::string question = ShownOnce(HalfObjectsFoundMessage);
   EXPECT_THAT(question, HasSubstr(row.Words));
   EXPECT_THAT(question, HasSubstr("gateway object !" + oid));
   EXPECT_THAT(question, HasSubstr("restarted"));
   if (restarted) {
     EXPECT_THAT(question, HasSubstr("\"THEIRS\""));
   }
-  {
-    std::lock_guard lock(state->Mutex);
-    EXPECT_EQ(state->Db.FindOid(oid) != nullptr, !yes)
-        << (yes ? "kept after the installer's Yes" : "deleted without the installer's Yes");
-  }
+  EXPECT_EQ(GatewayHolds(oid), !yes)
+      << (yes ? "kept after the installer's Yes" : "deleted without the installer's Yes");
   // What the gateway holds is shown as it holds it; what it let go is shown no more.
   UntilPutOffCallsAreDue();
   TQaldoObject* shown = DatabaseObjectByOID(Ws.get(), oid);
@@ -2124,6 +2140,36 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "_Restarted" : "_SameGateway") +
              (std::get<2>(info.param) ? "_Yes" : "_No");
     });
+
+// A gateway restarted from a project saved before the add, whose number no other program took
+// since, holds nothing left half made: the program drops what it showed, tells the installer
+// so in the road's words, and asks nothing.
+class HalfObjectsGone : public HalfObjectRoads,
+                        public ::testing::WithParamInterface<TLeftAtClose> {};
+
+TEST_P(HalfObjectsGone, AreDroppedAndToldWithoutAQuestion) {
+  const TLeftAtClose& row = GetParam();
+  LoseTheLinkAfterTheAdd(row, true);
+  if (HasFatalFailure()) return;
+  Shown.clear();
+  ShownTexts.clear();
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), HalfObjectsFoundMessage), 0)
+      << ::testing::PrintToString(ShownTexts);
+  const std::string told = ShownOnce(HalfObjectGoneMessage);
+  EXPECT_THAT(told, HasSubstr(row.Words));
+  EXPECT_THAT(told, HasSubstr("gateway object !" + Oid));
+  EXPECT_FALSE(GatewayHolds(Oid));
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(DatabaseObjectByOID(Ws.get(), Oid), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, HalfObjectsGone, ::testing::ValuesIn(TakeBackRoads),
+                         [](const ::testing::TestParamInfo<TLeftAtClose>& info) {
+                           return info.param.Name;
+                         });
 
 // A read-back held over a lost link finds, once the gateway is found again, that another program
 // moved the object it reads to another address: the installer is told that what the program
