@@ -269,7 +269,7 @@ std::string HeldInWords(const THeldObject& object, const std::string& xml) {
   pugi::xml_node top = document.document_element();
   const auto value = [&top](const char* name) { return Trim(top.child_value(name)); };
   const std::string kind = LowerCase(object.Kind);
-  std::string words = (kind.find_first_of("aeiou") == 0 ? "an " : "a ") + kind;
+  std::string words = (kind.find_first_of("aeio") == 0 ? "an " : "a ") + kind;
   if (!value("TagName").empty()) words += " named \"" + value("TagName") + "\"";
   words += value("Address").empty() ? ", with no address" : " at address " + value("Address");
   if (!value("UnitType").empty()) words += ", of type " + value("UnitType");
