@@ -130,6 +130,29 @@ TEST_F(UnitModelTest, AUnitListReadFromXmlComesBackAsItsModelClasses) {
   EXPECT_EQ(Ws->FindObjectByOID("52"), Network->Units->UnitAt(2));
 }
 
+// A unit file written while a unit's two address fields stood apart (an older program, or a
+// copy read after a readdress in the database) is read as one unit at the address the network
+// finds it by, whichever field the file gives first, and written back so.
+TEST_F(UnitModelTest, AUnitReadFromAFileWithItsAddressFieldsApartHasOneAddress) {
+  RegisterAB12();
+  BuildTree();
+  const std::string address = "<Address>30</Address>", own = "<UnitAddress>12</UnitAddress>";
+  for (const std::string& fields : {address + own, own + address}) {
+    SCOPED_TRACE(fields);
+    Network->SetAsXML("<Network><NetworkNumber>254</NetworkNumber><Units><ZarnUnit><OID>50</OID>" +
+                      fields +
+                      "<UnitType>AB12</UnitType><FirmwareVersion>1.4.7</FirmwareVersion>"
+                      "</ZarnUnit></Units></Network>");
+    ASSERT_EQ(Network->Units->GetCount(), 1);
+    TZarnUnit* unit = Network->Units->UnitAt(0);
+    EXPECT_EQ(Network->Units->FindByAddress(30), unit);
+    EXPECT_EQ(unit->GetUnitAddress(), 30);
+    EXPECT_EQ(unit->UnitAddress->GetValue(), 30);
+    const std::string written = unit->GetXML();
+    EXPECT_EQ(written.find(">12<"), std::string::npos) << written;
+  }
+}
+
 TEST_F(UnitModelTest, TheBuilderMakesTheUnitOfALoadPlaceholder) {
   RegisterAB12();
   BuildTree();

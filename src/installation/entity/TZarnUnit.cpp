@@ -103,6 +103,9 @@ void TZarnUnit::Initialise() {
   // The address the network's units are found by and the unit's own address carry one number,
   // whatever moves it: a readdress, a change given back or the gateway's value read back.
   Address->OnChange = [this](TKeshAttribute*) { AddressChanged(); };
+  // A number written into the unit's own field alone (a unit file, a copy an older program
+  // left) goes back to the address: the unit keeps the one address it is found by.
+  UnitAddress->OnChange = [this](TKeshAttribute*) { AddressChanged(); };
   UnitName = New<TQaldoAttribute>(Attributes(), "UnitName");
   UnitType = New<TQaldoAttribute>(Attributes(), "UnitType");
   Burden = New<TBooleanAttribute>(Attributes(), "Burden");
