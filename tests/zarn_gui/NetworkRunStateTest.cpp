@@ -40,11 +40,12 @@
 
 namespace {
 
-// The gateway's read of network 254's run.
-std::string StatusReadOf254(qtest::TSimServer& server) {
+// The gateway's read of network 254's run, or of another value of its status.
+std::string StatusReadOf254(qtest::TSimServer& server,
+                            const std::string& value = "InterfaceState") {
   std::lock_guard lock(server.Sim().State().Mutex);
-  return "get //DEMO/!" + server.Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Oid +
-         " InterfaceState";
+  return "get //DEMO/!" + server.Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Oid + " " +
+         value;
 }
 
 class GuessedRun;
@@ -394,6 +395,48 @@ TEST_F(LastingRefusal, IsToldOnceUntilTheGatewayAnswersAboutTheNetworkAgain) {
         << ::testing::PrintToString(ShownTexts);
     if (!step.Told.empty()) {
       EXPECT_THAT(ShownTexts, ::testing::Contains(step.Told));
+    }
+  }
+}
+
+// Another program closes the network while the gateway answers its run and refuses the rest of
+// its status: the run answered is taken, and the installer, told once of the refusal while it
+// ran, hears of it again in words that say it is now shown closed.
+TEST_F(LastingRefusal, ARunAnsweredBesideARefusedStateIsTakenAndToldWhenItChanged) {
+  Server->Sim().State().Faults.Clear();
+  Show(Units->TreeNode);
+  ASSERT_EQ(Node->Network()->GetInterfaceState(), "running");
+  const std::string told =
+      "The status of network Ground Floor (254) could not be read; it is shown as last known: ";
+  Server->Fault("error \"408 Operation failed: Busy\" for \"" + StatusReadOf254(*Server, "State") +
+                "\"");
+  struct TStep {
+    const char* Name;
+    const char* Runs;  // what the gateway answers about the run
+    const char* Told;  // the words of the one 20095 told; empty: none told
+  };
+  const TStep steps[] = {
+      {"the state refused while it runs", "running", "running."},
+      {"refused again", "running", ""},
+      {"closed by another program, the state refused", "closed", "closed."},
+      {"refused again while closed", "closed", ""},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).InterfaceState = step.Runs;
+    }
+    Shown.clear();
+    ShownTexts.clear();
+    ReadPutOff();
+    UntilPutOffCallsAreDue();
+    EXPECT_EQ(Node->Network()->GetInterfaceState(), step.Runs);
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), StatusNotReadMessage),
+              *step.Told == '\0' ? 0 : 1)
+        << ::testing::PrintToString(ShownTexts);
+    if (*step.Told != '\0') {
+      EXPECT_THAT(ShownTexts, ::testing::Contains(told + step.Told));
     }
   }
 }

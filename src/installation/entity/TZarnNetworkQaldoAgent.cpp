@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -613,12 +614,19 @@ std::string TZarnNetworkQaldoAgent::ReadStatusValue(const std::string& name) {
 
 void TZarnNetworkQaldoAgent::LoadStatus(bool roadTells) {
   TZarnNetwork* network = GetNetwork();
-  std::string interfaceState;
+  std::optional<std::string> interfaceState;
   std::string state;
   try {
     interfaceState = ReadStatusValue("InterfaceState");
     state = ReadStatusValue("State");
   } catch (const std::exception& e) {
+    // The run the gateway answered is its answer, whatever the read of the rest met: another
+    // program may have opened or closed the network. Only a run that changed is taken, so that
+    // a refusal of the rest that lasts is told once, and again in the words of the new run.
+    if (interfaceState && *interfaceState != network->GetInterfaceState()) {
+      network->RunStateAnswered(*interfaceState);
+      network->Changed();
+    }
     // Only the gateway's answer about the network changes what the model holds of it: a read
     // refused, unanswered or unreadable leaves the network as it was (a running network stays
     // running, its units shown) and is told as its own failure. A lost connection is the
@@ -628,7 +636,7 @@ void TZarnNetworkQaldoAgent::LoadStatus(bool roadTells) {
     StatusNotReadNotice()(network, e);
     return;
   }
-  network->RunStateAnswered(interfaceState);
+  network->RunStateAnswered(*interfaceState);
   network->SetStatus(state);
   network->Changed();
   if (network->GetStatus() == StatusOk) network->SetNetFailMessage("");
