@@ -30,7 +30,6 @@
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TnmNetwork.h"
-#include "qaldo/QaldoHeldRepairs.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/Kel_TfrmUnhandledException.h"
 #include "keshgui/ModalSeam.h"
@@ -1025,15 +1024,10 @@ TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
   EXPECT_FALSE(Shown.empty() && Boxes.empty() && Reported.empty()) << "nothing was told";
   if (cut == TFolderCut::Refused) ExpectModelAsGateway(road, "after the refusal");
 
-  // What was held for the gateway has run once it answers again. A half entry the lost link
-  // left is the installer's to delete: he is asked once, and says Yes.
-  Answer = 1;
+  // What was held for the gateway has run once it answers again.
   AnswerAgain();
   if (HasFatalFailure()) return;
   UntilPutOffCallsAreDue();
-  const auto asked = std::count(Shown.begin(), Shown.end(), HalfObjectsFoundMessage);
-  EXPECT_LE(asked, cut == TFolderCut::Dropped ? 1 : 0) << ::testing::PrintToString(ShownTexts);
-  Shown.erase(std::remove(Shown.begin(), Shown.end(), HalfObjectsFoundMessage), Shown.end());
   ExpectModelAsGateway(road, "once the gateway answers again");
 
   // The next save writes what was lost.
