@@ -131,16 +131,6 @@ void SaveNewOrTakeOutThrough(TQaldoObject*& object, const std::function<void()>&
   }
 }
 
-void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOut) {
-  try {
-    object->Delete();
-  } catch (const EQaldoUnitSavedThenFailed&) {
-    takeOut();
-    throw;
-  }
-  takeOut();
-}
-
 TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object, const std::string& only)
     : Object(object) {
   if (TKelAttribute* attribute = object->Attributes()->FindAttribute(only))

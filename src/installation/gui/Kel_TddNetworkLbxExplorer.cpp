@@ -453,9 +453,8 @@ void TddNetworkLbxExplorer::AddVariant(TGroupLanguageFlavour* flavour) {
 
 bool TddNetworkLbxExplorer::SaveLanguages() {
   try {
-    // A removal the gateway took whose project save failed is told as saved, then failed.
-    if (SaveTellingWhatStood([this] { Network->SaveLanguageTypes(); })) return true;
-    ShowLanguages();
+    Network->SaveLanguageTypes();
+    return true;
   } catch (const std::exception& failure) {
     // The model holds the languages the gateway holds again: shown before he reads why.
     ShowLanguages();
