@@ -712,7 +712,8 @@ class SilentGatewayRoads : public PhysicalUnitsPanel,
                       (std::vector<std::string>{
                           failed + silence,
                           failed + ": Not sent: the gateway left an earlier readdress "
-                                   "unanswered, so the units on the bus are not known."}));
+                                   "unanswered, so the units on the bus are not known. Scan the "
+                                   "network to read them, then readdress again."}));
           }}},
         // The first row refused (another program's unit took 3 unseen), the second met by
         // silence: the closing message names both.
@@ -897,7 +898,8 @@ TEST_P(MatchSerialsPressedAgain, RetriesOnceTheGatewayAnswersAgain) {
     EXPECT_EQ(statuses,
               std::vector<std::string>{
                   "<FONT color =\"clRed\">Failed</FONT>: Not sent: the gateway left an "
-                  "earlier readdress unanswered, so the units on the bus are not known."});
+                  "earlier readdress unanswered, so the units on the bus are not known. Scan "
+                  "the network to read them, then readdress again."});
     EXPECT_FALSE(sent("set 254/p/"));
   }
 }
@@ -906,6 +908,224 @@ INSTANTIATE_TEST_SUITE_P(Each, MatchSerialsPressedAgain, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "answering" : "still_silent");
                          });
+
+// Every road that readdresses a unit on the bus, after: nothing out of the way; a readdress the
+// gateway left unanswered, made by the same road or another; that, and the gateway restarted;
+// another program's move of the road's unit. No readdress goes out on a network after one the
+// gateway left unanswered until the gateway has answered a read of the network's found units;
+// a road that may not send says why and what to do, and sends once the network is scanned. A
+// road acts on the address the gateway holds for the unit, read before it acts.
+struct TReaddressRow {
+  const char* Name;
+  const char* Road;
+  // "answered", "silent_same", "silent_other", "restarted" or "moved".
+  const char* Before;
+};
+
+class ReaddressRoads : public PhysicalUnitsPanel,
+                       public ::testing::WithParamInterface<TReaddressRow> {
+ protected:
+  struct TRoad {
+    std::function<void()> Prepare;
+    // The first readdress the road sends, as the gateway's log holds it.
+    std::string Command;
+    // The installer's action; the second of a row may act on another unit.
+    std::function<void(int run)> Run;
+    // Another program moves the road's unit on the gateway; then what this program did.
+    std::function<void()> Move;
+    std::function<void()> AfterMove;
+  };
+  void MoveLiveUnit(long from, long to) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(from)->Address = to;
+  }
+  TnmZarnUnit* UnitNode(TZarnUnit* unit) {
+    return dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(unit->GetAddress())));
+  }
+  // The database's keys at 14 are found at 25 as well, with the same serial number.
+  void KeysAt25() {
+    AddLiveUnit(25, Network->Units->FindByAddress(14)->GetSerialNumber());
+    Panel->ScanNetwork();
+  }
+  std::map<std::string, TRoad> Roads() {
+    TZarnUnit* dimmer = Network->Units->FindByAddress(12);
+    TZarnUnit* keys = Network->Units->FindByAddress(14);
+    auto readdressNode = [this](TZarnUnit* unit, int32_t to) {
+      SetModalAnswerer([to](QDialog& dialog) {
+        auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
+        if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
+        form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::number(to)));
+        form.actOK->trigger();
+      });
+      UnitNode(unit)->Readdress();
+    };
+    return {
+        {"panel_set_address",
+         {nullptr, "set 254/p/21 address 30", [this](int) { Readdress21To30(); },
+          [this] { MoveLiveUnit(21, 31); }, [this] { EXPECT_NE(PanelUnit(31), nullptr); }}},
+        // The database's dimmer at 12 carries the serial number of the unit found at 21: the
+        // unit at 12 goes aside first.
+        {"set_address_to_database",
+         {[this, dimmer] { dimmer->SetSerialNumber(PanelUnit(21)->GetSerialNumber()); },
+          "set 254/p/12 address",
+          [this](int) {
+            List->setCurrentItem(PanelRow(21));
+            SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
+            Panel->Commands.SetAddressToDatabase();
+          },
+          [this] { MoveLiveUnit(21, 31); }, [this] { EXPECT_NE(PanelUnit(31), nullptr); }}},
+        // The form opened afresh for each action: Readdress pressed, then Close.
+        {"match_serials",
+         {[this] { KeysAt25(); }, "set 254/p/14 address",
+          [this](int) {
+            SetModalAnswerer([](QDialog& dialog) {
+              auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
+              QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
+              form.btnClose->click();
+            });
+            Panel->Commands.MatchSerials();
+          },
+          [this] { MoveLiveUnit(25, 26); }, [this] { EXPECT_NE(PanelUnit(26), nullptr); }}},
+        // With its bus unit: the dimmer, the keys, then the telephone interface, each to an
+        // address of its own.
+        {"node_readdress",
+         {nullptr, "set 254/p/12 address",
+          [this, readdressNode, dimmer, keys](int run) {
+            TZarnUnit* units[] = {dimmer, keys, Network->Units->FindByAddress(1)};
+            readdressNode(units[run], 50 + run);
+          },
+          // Both of the dimmer's units went to 31.
+          [this, dimmer] {
+            MoveLiveUnit(12, 31);
+            std::lock_guard lock(Server->Sim().State().Mutex);
+            Server->Sim().State().Db.FindOid(dimmer->GetOIDText())->SetValue("Address", "31");
+          },
+          [this, dimmer] {
+            EXPECT_EQ(GatewayAddress(dimmer->GetOIDText()), "50");
+            EXPECT_NE(PanelUnit(50), nullptr);
+            EXPECT_EQ(PanelUnit(31), nullptr);
+          }}},
+        // The keys were replaced: a new unit of their type answers at 255.
+        {"node_reinstall",
+         {[this] {
+            MoveLiveUnit(14, 255);
+            Panel->ScanNetwork();
+          },
+          "set 254/p/255 address 14", [this, keys](int) { UnitNode(keys)->Reinstall(); },
+          // Another program reinstalled it first.
+          [this] { MoveLiveUnit(255, 14); }, [this] { EXPECT_NE(PanelUnit(14), nullptr); }}},
+    };
+  }
+  // Runs the action with the road's first readdress left unanswered.
+  void Unanswered(const TRoad& road) {
+    Server->Fault("silence for \"" + road.Command + "\" times 1");
+    {
+      ztest::TReplyClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      clock.JumpOnceFaultsTaken();
+      road.Run(0);
+    }
+    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "never sent " << road.Command;
+    Server->Sim().State().Faults.Clear();
+    ASSERT_TRUE(PingAnswered(Ws->Communicator));
+  }
+  // The lines the gateway received since the offset, up to the answer of a ping after them.
+  std::vector<std::string> Sent(uint64_t& offset) {
+    EXPECT_TRUE(PingAnswered(Ws->Communicator));
+    return Server->ReceivedLines(offset);
+  }
+  static bool IsReaddress(const std::string& line) {
+    return line.find("set 254/p/") != std::string::npos &&
+           line.find(" address ") != std::string::npos && line.find("dbset") == std::string::npos;
+  }
+};
+
+TEST_P(ReaddressRoads, SendNothingOnABusAnUnansweredReaddressLeftUnknown) {
+  const TReaddressRow row = GetParam();
+  const std::string before = row.Before;
+  std::map<std::string, TRoad> roads = Roads();
+  const TRoad road = roads.at(row.Road);
+  const std::string otherName =
+      std::string(row.Road) == "panel_set_address" ? "node_readdress" : "panel_set_address";
+  const TRoad other = roads.at(otherName);
+  if (road.Prepare) road.Prepare();
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  if (before == "silent_same" || before == "restarted") {
+    Unanswered(road);
+  } else if (before == "silent_other") {
+    if (other.Prepare) other.Prepare();
+    Unanswered(other);
+  } else if (before == "moved") {
+    road.Move();
+  }
+  if (HasFatalFailure()) return;
+  if (before == "restarted") {
+    Server->Restart();
+    WaitForTheLoss();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  }
+  // What the silent action sent is behind us.
+  Server->ReceivedLines(offset);
+  // The road's action after its own acts on another unit where it has one to choose.
+  const int run = before == "silent_same" || before == "restarted" ? 1 : 0;
+  Shown.clear();
+  Details.clear();
+  {
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scope(clock);
+    road.Run(run);
+  }
+  const std::vector<std::string> lines = Sent(offset);
+  if (before == "answered") {
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), IsReaddress));
+    return;
+  }
+  if (before == "moved") {
+    road.AfterMove();
+    return;
+  }
+  // Since the silence, no readdress went out before the gateway answered a read of the found
+  // units (the read's line is answered before any later one is sent).
+  const auto read = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.find("TreeXML 254") != std::string::npos;
+  });
+  const auto early = std::find_if(lines.begin(), read, IsReaddress);
+  EXPECT_EQ(early, read) << *early;
+  if (read == lines.end()) {
+    std::vector<std::string> told;
+    for (const auto& details : Details) told.insert(told.end(), details.begin(), details.end());
+    EXPECT_THAT(told, ::testing::Contains(::testing::HasSubstr(
+                          "Scan the network to read them, then readdress again.")));
+  }
+  if (before == "restarted") return;
+  // Once the network is scanned, the road sends again.
+  Panel->ScanNetwork();
+  road.Run(run + 1);
+  const std::vector<std::string> again = Sent(offset);
+  EXPECT_TRUE(std::any_of(again.begin(), again.end(), IsReaddress))
+      << ::testing::PrintToString(again);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, ReaddressRoads,
+    ::testing::ValuesIn([] {
+      std::vector<TReaddressRow> rows;
+      static std::vector<std::string> names;
+      for (const char* road : {"panel_set_address", "set_address_to_database", "match_serials",
+                               "node_readdress", "node_reinstall"})
+        for (const char* before : {"answered", "silent_same", "silent_other", "restarted", "moved"})
+          names.push_back(std::string(road) + "_" + before);
+      size_t i = 0;
+      for (const char* road : {"panel_set_address", "set_address_to_database", "match_serials",
+                               "node_readdress", "node_reinstall"})
+        for (const char* before : {"answered", "silent_same", "silent_other", "restarted", "moved"})
+          rows.push_back({names[i++].c_str(), road, before});
+      return rows;
+    }()),
+    [](const ::testing::TestParamInfo<TReaddressRow>& info) {
+      return std::string(info.param.Name);
+    });
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");
@@ -1443,9 +1663,13 @@ TEST_P(DatabaseAddressRoads, LeaveTheUnitWhereTheGatewayHoldsIt) {
     }
   }
   ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the address write was never met";
-  // A gateway that left the write unanswered is not asked what it holds until it answers.
+  // A gateway that left the write unanswered is not asked what it holds until it answers (a
+  // road reads it before it acts, as another program may have moved the unit).
   const std::vector<std::string> lines = Server->ReceivedLines();
-  const auto asked = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+  const auto written = std::find_if(lines.rbegin(), lines.rend(), [&](const std::string& line) {
+    return line.find("dbset !" + oid + "/Address") != std::string::npos;
+  });
+  const auto asked = std::count_if(lines.rbegin(), written, [&](const std::string& line) {
     return line.find("dbget !" + oid + "/Address") != std::string::npos;
   });
   if (stop == "silent" || stop == "late") {

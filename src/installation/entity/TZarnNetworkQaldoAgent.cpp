@@ -1048,6 +1048,8 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
   }
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
     network->PhysicalUnits->UnitAt(i)->SetPhysical(true);
+  // The bus is known again, whatever an earlier readdress left unanswered.
+  network->ReaddressUnanswered = false;
   refusals.RaiseAny();
 }
 

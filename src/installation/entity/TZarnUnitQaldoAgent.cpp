@@ -308,6 +308,7 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                     if (HasRequest("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
                     if (HasRequest("ReAddress", requests)) ReAddress();
                     if (HasRequest("UnitAttributes", requests)) ReadUnitAttributes(database);
+                    if (HasRequest("DatabaseAddress", requests)) ReadDatabaseAddress();
                     if (HasRequest("ProgrammingParameters", requests)) {
                       ReadProgrammingParameters(requests);
                       if (HasRequest("ReadOnly", requests) || unit->ReadOnly)
@@ -1299,6 +1300,7 @@ void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
   TZarnUnit* unit = GetUnit();
   if (database) {
     const std::string path = unit->GetObjectPath();
+    ReadDatabaseAddress();
     unit->TagName->SetAsString(DbGetValueIfPresent(path, "TagName"));
     EnsureTagName();
     unit->SetUnitName(DbGetValueIfPresent(path, "UnitName"));
@@ -1325,6 +1327,17 @@ void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
   unit->SetDescription(DbGetValueIfPresent(path, "Description"));
   readUnitValue("Serial", [unit](std::string value) { unit->SetSerialNumber(value); });
   if (hasCopy) unit->CatalogNumber->SetAsString(DbGetValueIfPresent(path, "CatalogNumber"));
+}
+
+void TZarnUnitQaldoAgent::ReadDatabaseAddress() {
+  TZarnUnit* unit = GetUnit();
+  // Another program may have moved the unit: what this one acts on by address (the bus unit
+  // beside it, a readdress, the questions) is the address the gateway holds. A copy not given
+  // an address yet ("NA") keeps the one the model holds.
+  if (int held = 0;
+      TryStrToInt(Trim(DbGetValueIfPresent(unit->GetObjectPath(), "Address")), held) &&
+      held >= 0 && held <= UnitByteMax && held != unit->GetAddress())
+    unit->SetAddress(held);
 }
 
 void TZarnUnitQaldoAgent::EnsureTagName() {

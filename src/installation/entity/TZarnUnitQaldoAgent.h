@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "installation/entity/ZarnAgentSupport.h"
+#include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_TObjectManager.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -55,6 +56,18 @@ class TZarnUnit;
 struct TZarnNetworkLock;
 
 // One hint: failed parameter loads whose exception is of the class (or a subclass) carry it.
+// A readdress not sent: the gateway left an earlier readdress on the network unanswered
+// (TZarnNetwork::ReaddressUnanswered) and has answered no read of its found units since. The
+// message is the installer's: why, and what to do.
+class EReaddressNotSent : public Exception {
+  KEL_CLASS(EReaddressNotSent, Exception)
+ public:
+  EReaddressNotSent()
+      : Exception(
+            "Not sent: the gateway left an earlier readdress unanswered, so the units on the bus "
+            "are not known. Scan the network to read them, then readdress again.") {}
+};
+
 class TUnitHintItem : public TBASEObject {
   KEL_CLASS(TUnitHintItem, TBASEObject)
  public:
@@ -209,6 +222,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   bool IsBurdenEnabled();
   bool IsClockGeneratorEnabled();
   void ReadUnitAttributes(bool database);
+  // The database copy's address as the gateway holds it, into the unit ("DatabaseAddress").
+  void ReadDatabaseAddress();
   void EnsureTagName();
   void ReadState();
 

@@ -133,10 +133,21 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
 
 void TZarnUnitQaldoAgent::ReAddress() {
   TZarnUnit* unit = GetUnit();
+  TZarnNetwork* network = GetNetwork();
+  // Every road's readdress comes here, so no road can send one onto a bus an unanswered one
+  // left unknown: the address it moves from or to may hold another unit by now.
+  if (network->ReaddressUnanswered) throw EReaddressNotSent();
   auto command = MakeCommand<TqdcSet>(GetCommunicator());
   command->Target = AddressText();
   command->Value = "address " + std::to_string(unit->NewAddress);
-  command->Execute();
+  try {
+    command->Execute();
+  } catch (const std::exception& failure) {
+    // Unanswered or cut off, the gateway may have moved the unit all the same.
+    if (dynamic_cast<const EQaldoCommandTimeOut*>(&failure) || IsConnectionLoss(failure))
+      network->ReaddressUnanswered = true;
+    throw;
+  }
   unit->SetAddress(unit->NewAddress);
   unit->SetUnitAddress(unit->NewAddress);
 }

@@ -14,6 +14,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "installation/gui/CurrentApplicationManager.h"
@@ -54,10 +55,6 @@ const char* const NewNetworkTagPrefix = "Net. ";
 // were therefore not read back.
 const char* const FoundUnitsNotReadBack =
     "The units on the bus were not read back: scan the network to see what the gateway holds.";
-// A readdress of a road not sent since the gateway left an earlier one unanswered.
-const char* const NotSentAfterSilence =
-    "Not sent: the gateway left an earlier readdress unanswered, so the units on the bus are not "
-    "known.";
 
 std::string ProgressText(int percent) {
   std::string text = TransferProgressText;
@@ -394,13 +391,20 @@ void RefreshUnitRows(TBrowserContext* browser) {
 }
 
 void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
-  if (Silent) {
-    if (FailureWords.empty()) FailureWords = NotSentAfterSilence;
-    throw EBusReaddressFailed(NotSentAfterSilence);
-  }
   unit->SetNewAddress(address);
   try {
     unit->LoadWith({"ReAddress"});
+  } catch (const EReaddressNotSent& notSent) {
+    // Nothing was sent. A road that met no silence of its own tells why and what to do, and
+    // has nothing to read back: the bus is as unknown as the words say.
+    const std::string words = notSent.what();
+    Silent = true;
+    if (Answer.empty()) {
+      Answer = words;
+      Unread = true;
+    }
+    if (FailureWords.empty()) FailureWords = words;
+    throw EBusReaddressFailed(words);
   } catch (const std::exception& e) {
     Silent = LeftUnanswered(e);
     const std::string words = GatewayAnswerWords(e);
@@ -415,7 +419,8 @@ void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
 
 bool TBusReaddresses::Resume(TZarnNetwork* network, TBrowserContext* browser,
                              const std::function<void()>& shown) {
-  if (!Silent) return true;
+  // The network keeps the silence, so a road made afresh (a form opened again) reads back too.
+  if (!Silent && !network->ReaddressUnanswered) return true;
   if (!ReadFoundUnitsBack(network, browser, shown)) return false;
   // What the earlier silence left unknown is read: the road starts as a new one.
   *this = TBusReaddresses();

@@ -56,8 +56,10 @@ bool TellPanelReaddressFailure(const std::exception& failure);
 // since the read-back makes them anew, and before it tells the failure. After a readdress the
 // gateway left unanswered the road reads nothing back: the read would only wait out a second
 // time-out on the silent gateway before the installer is told. What the road tells says so.
-// Nor does it send another readdress: the silent one may have moved its unit, so no address
-// the found units leave free is known to be free on the bus.
+// Nor does any road send another readdress on that network until the gateway answers a read of
+// its found units (the network keeps the silence: TZarnNetwork::ReaddressUnanswered): the
+// silent one may have moved its unit, so no address the found units leave free is known to be
+// free on the bus.
 class TBusReaddresses {
  public:
   // The gateway's answer to the first readdress it refused or left unanswered, in the words a
@@ -66,12 +68,13 @@ class TBusReaddresses {
   // none.
   std::string Answer;
   // Readdresses the found unit on the bus; a failure passes on. After a readdress the gateway
-  // left unanswered nothing is sent: EBusReaddressFailed, in words that say so.
+  // left unanswered, on this road or another, nothing is sent: EBusReaddressFailed, in words
+  // that say so and what to do.
   void Run(TZarnUnit* unit, int32_t address);
   // A road that goes on after a readdress the gateway left unanswered (the Match Serials form's
   // next press): the found units are read back first (as ReadFoundUnitsBack, shown with them),
   // and only once the gateway answered that read does the road send again, on the bus it then
-  // knows. Whether it may send; a road that met no silence may.
+  // knows. Whether it may send; a road on a network that met no silence may.
   bool Resume(TZarnNetwork* network, TBrowserContext* browser, const std::function<void()>& shown);
   // Reads the network's found units back where a readdress met such an answer, shown and the
   // browser's unit rows (their match column) redrawn after it; nothing after a silence.

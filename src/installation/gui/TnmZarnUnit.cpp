@@ -436,6 +436,14 @@ void TnmZarnUnit::ObserveGroups() {
     if (TZarnGroup* group = unit->Groups->GroupAt(i)) GroupSubscriber->AddObserved(group);
 }
 
+bool TnmZarnUnit::ReadHeldAddress(TZarnUnit* unit) {
+  const int32_t before = unit->GetAddress();
+  unit->LoadWith({"DatabaseAddress"});
+  if (unit->GetAddress() == before) return false;
+  UpdateListItem();
+  return true;
+}
+
 void TnmZarnUnit::Delete() {
   // Deleting the unit removes this row: its manager goes when the action ends.
   RunHandler([this] { DeleteUnit(); });
@@ -445,6 +453,8 @@ void TnmZarnUnit::DeleteUnit() {
   TZarnUnit* unit = GetUnit();
   if (!unit || Busy || IsNetworkBeingEdited()) return;
   const int index = TakeSelectedListIndex();
+  // The question names the address the gateway holds, which another program may have moved.
+  ReadHeldAddress(unit);
   if (ShowNumberedMessage(2011, {unit->GetTagName(), unit->GetAddressDecimal()}) != 1) {
     ReselectListItem(index);
     return;
@@ -689,6 +699,10 @@ void TnmZarnUnit::Readdress() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   if (!network || IsNetworkBeingEdited()) return;
+  // Another program may have moved the unit, and its bus unit with it: the bus unit beside it
+  // is the one at the address the gateway holds, on the bus the gateway reports.
+  if (ReadHeldAddress(unit))
+    ReadFoundUnitsBack(network, Browser, [this] { RefreshUnitsDisplay(); });
   TZarnUnit* coupled = network->PhysicalUnits->ContainsSameUnit(unit)
                            ? network->PhysicalUnits->FindByAddress(unit->GetAddress())
                            : nullptr;

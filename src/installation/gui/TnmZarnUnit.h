@@ -56,6 +56,9 @@ class TnmZarnUnit : public TnmBASE {
   // Adds and selects a row for the unit with the node manager its type gets.
   void AddUnitRow(TZarnUnit* unit);
   void DeleteUnit();
+  // The address the gateway holds the database unit at, into the unit and its row; true where
+  // it was not the one the model held.
+  bool ReadHeldAddress(TZarnUnit* unit);
 
   bool Busy = false;
   TKeshElementStateSubscriberList* GroupSubscriber = nullptr;  // owned
