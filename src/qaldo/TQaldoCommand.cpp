@@ -314,8 +314,12 @@ uint8_t TQaldoCommand::Execute() {
   FailException = nullptr;
   Synchroniser.SetState(TThreadCommandSynchroniser::ssLineSent);
   StartTick = plat::GetTickCount();
+  AnsweredOn = 0;
   TqdConnectionAdministrator* admin = Communicator->GetConnectionAdministrator();
   if (!admin) throw EThreadedSocketException("Socket Closed, cannot write data");
+  // Connections are made from this thread alone, and one that ends fails every command it
+  // carries: an answer that completes the command came on the connection it was sent on.
+  const uint32_t sentOn = Communicator->ConnectionNumber();
   admin->SendCommand(this);
   IdFresh = false;
   if (NoReply) return erQueued;
@@ -325,6 +329,7 @@ uint8_t TQaldoCommand::Execute() {
     Fail();
     std::rethrow_exception(failure);
   }
+  if (State == csCompleted) AnsweredOn = sentOn;
   return State == csCompleted ? erCompleted : erOther;
 }
 

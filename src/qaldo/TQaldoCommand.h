@@ -110,6 +110,10 @@ class TQaldoCommand : public TBASEObject {
   uint32_t StartTick = 0;
   bool NoReply = false;
   std::vector<std::string> Replies;
+  // The connection (TQaldoCommunicator::ConnectionNumber) the gateway's answer came on; none
+  // where no answer completed the command. What the answer names (a new object's number) is
+  // the gateway's of that connection: a gateway restarted since may give it again.
+  uint32_t AnsweredOn = 0;
   TThreadCommandSynchroniser Synchroniser;
   TQaldoWaitEvent OnWait;
   std::string CommandText;
