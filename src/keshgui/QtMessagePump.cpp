@@ -304,6 +304,8 @@ bool InsideWorkWait() {
   return false;
 }
 
+bool InsideWaitOrQuestion() { return plat::InsideWait() || !Levels().empty(); }
+
 void CheckRebuild(const char* what) {
   if (!InsideWorkWait()) return;
   const TRebuildInWaitHook& hook = RebuildInWaitHook();

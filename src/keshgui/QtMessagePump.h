@@ -100,6 +100,9 @@ void ReleaseViewSteps();
 // True while work waits (a gateway command, a busy loop, a scan's form pumping): what runs now
 // runs in the middle of that work, put there by the loop, not by the installer.
 bool InsideWorkWait();
+// True as well while a modal question or dialog, or a run's form, waits for the installer:
+// what runs now runs under it.
+bool InsideWaitOrQuestion();
 
 // The places that rebuild a menu, a list's rows or a toolbar say so first. Inside a work wait the
 // rebuild was started by a posted call or message that runs in the middle of the work, under

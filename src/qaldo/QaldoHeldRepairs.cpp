@@ -13,6 +13,7 @@
 
 #include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoExceptions.h"
@@ -44,7 +45,15 @@ struct THeldRepair {
   bool TakeBack = false;
   // A read of the model's values alone: it leaves nothing half done on the gateway.
   bool ReadBack = false;
+  // A take-back whose object the gateway was found to hold (FoundXml) on connection FoundOn:
+  // it waits for the installer's answer, asked where he can give it (AskAboutHalfObjects).
+  bool AwaitsAnswer = false;
+  uint32_t FoundOn = 0;
+  std::string FoundXml;
 };
+
+// While the program closes: what a run finds is not asked about, but told as left.
+bool Closing = false;
 
 // Only the GUI thread changes the gateway's database: no lock.
 std::map<TQaldoCommunicator*, std::vector<THeldRepair>>& HeldRepairs() {
@@ -123,12 +132,6 @@ bool IsHeldObject(pugi::xml_node node, const THeldObject& object) {
       return false;
   }
   if (!object.Lacks.empty() && ValueAt(node, object.Lacks)) return false;
-  for (const auto& [path, values] : object.Holds) {
-    const std::string held = Trim(ValueAt(node, path).value_or(""));
-    if (std::none_of(values.begin(), values.end(),
-                     [&held](const std::string& value) { return SameText(Trim(value), held); }))
-      return false;
-  }
   return true;
 }
 
@@ -201,11 +204,22 @@ void Hold(TQaldoCommunicator* communicator, THeldRepair repair) {
   HeldRepairs()[communicator].push_back(std::move(repair));
 }
 
-void DeleteByOid(TQaldoCommunicator* on, const std::string& oid) {
+// False where the gateway answered that it holds nothing under the OID.
+bool DeleteByOid(TQaldoCommunicator* on, const std::string& oid) {
   TOwned<TqdcDBDelete> command(New<TqdcDBDelete>(on));
   command->Path = "!" + oid;
-  if (command->Execute() != TQaldoCommand::erCompleted)
-    throw EQaldoCommandError("The gateway refused to delete !" + oid);
+  const auto notFound = [&command] {
+    return !command->Replies.empty() &&
+           ReplyContainsAll(command->Replies.back(), {"401", "not found"});
+  };
+  try {
+    if (command->Execute() == TQaldoCommand::erCompleted) return !notFound();
+  } catch (const EQaldoCommandError&) {
+    if (notFound()) return false;
+    throw;
+  }
+  if (notFound()) return false;
+  throw EQaldoCommandError("The gateway refused to delete !" + oid);
 }
 
 THalfObjectShower& HalfObjectShower() {
@@ -277,13 +291,60 @@ std::string HeldInWords(const THeldObject& object, const std::string& xml) {
   return words;
 }
 
+// A path this program wrote, in the installer's words.
+std::string WrittenPathInWords(const std::string& path) {
+  if (path == "TagName") return "name";
+  if (path == "Address") return "address";
+  if (path == "UnitType") return "type";
+  return path;
+}
+
+// What this program wrote to the half object beside what the gateway holds under its number:
+// a value the gateway holds otherwise than this program left it (another than the one written
+// and answered; for a write the link cut, another than the one written or held before) shows
+// the object not to be as this program left it. Nothing shows it to be this program's.
+std::string WrittenBesideHeld(const THeldObject& object, const std::string& xml) {
+  pugi::xml_document document;
+  document.load_string(xml.c_str());
+  pugi::xml_node top = document.document_element();
+  std::string written;
+  std::string differs;
+  for (const TWrittenValue& value : object.Written) {
+    const std::string words = WrittenPathInWords(value.Path);
+    written += (written.empty() ? "" : ", ") + words + " \"" + value.Value + "\"" +
+               (value.Stood ? "" : " (the link was lost before the gateway answered)");
+    const std::string held = Trim(ValueAt(top, value.Path).value_or(""));
+    const bool asLeft = SameText(held, Trim(value.Value)) ||
+                        (!value.Stood && SameText(held, Trim(value.Before)));
+    if (!asLeft) differs += (differs.empty() ? "" : ", ") + words;
+  }
+  for (pugi::xml_node child = top.first_child(); child && object.HoldsOnlyWritten;
+       child = child.next_sibling()) {
+    const std::string name = child.name();
+    if (name.empty() || name == "OID" || child.first_child().type() == pugi::node_element ||
+        Trim(child.child_value()).empty() ||
+        std::any_of(object.Written.begin(), object.Written.end(),
+                    [&name](const TWrittenValue& value) { return value.Path == name; }))
+      continue;
+    differs += (differs.empty() ? "" : ", ") + WrittenPathInWords(name);
+  }
+  std::string words = written.empty() ? "this program wrote nothing to it before the link was lost"
+                                      : "this program wrote its " + written;
+  if (!differs.empty())
+    return words + ". What the gateway holds differs from what this program wrote (the " +
+           differs + "): it may be another program's object";
+  return words + ". It holds what this program wrote, which does not show it to be this "
+                 "program's: another program's object may hold the same";
+}
+
 const char* const HalfObjectsFoundText =
     "The connection to the gateway was lost while this program was adding what is listed below, "
-    "or the gateway left the program's take-back of it unanswered. The gateway now holds, under "
-    "the number it gave each:\r\n%1\r\n\r\nEach may be what this program left half made. But if "
-    "the gateway was restarted meanwhile, it may be another program's object that was given the "
-    "same number: check it before you delete it. The program shows each as the gateway holds "
-    "it.\r\n\r\nDelete these objects from the gateway?";
+    "or the gateway left the program's take-back of it unanswered. Under the number the gateway "
+    "gave each, it now holds what is listed, beside what this program wrote to it:\r\n%1\r\n\r\n"
+    "If the gateway was restarted meanwhile, another program's object may have been given the "
+    "same number, with the same values: the program cannot tell it from what it left half made. "
+    "Delete only what you know to be this program's. The program shows each as the gateway "
+    "holds it.\r\n\r\nDelete these objects from the gateway?";
 
 const char* const HalfObjectGoneText =
     "The connection to the gateway was lost while this program was adding %1. The gateway no "
@@ -323,6 +384,17 @@ void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
 
 void SetHalfObjectShower(THalfObjectShower shower) { HalfObjectShower() = std::move(shower); }
 
+void NoteWritten(THeldObject& object, const std::string& path, const std::string& value,
+                 bool stood, const std::string& before) {
+  for (TWrittenValue& written : object.Written)
+    if (written.Path == path) {
+      written.Value = value;
+      written.Stood = stood;
+      return;
+    }
+  object.Written.push_back({path, value, stood, before});
+}
+
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner) {
   ModelStepRunner() = std::move(runner);
 }
@@ -340,47 +412,100 @@ void RunHeldRepairModelStep(THeldModelStep step) {
     step.Run();
 }
 
+namespace {
+
+THeldRepair SaveOwed(const std::string& project, bool unanswered) {
+  return {{},
+          [](TQaldoCommunicator*) {},
+          true,
+          project,
+          true,
+          "the project \"" + project + "\" saved on the gateway after what was put right",
+          unanswered,
+          {},
+          false};
+}
+
+// Saves each project the repairs changed, once; a save the connection fails is held with those
+// after it for the next run, one the gateway refuses is told.
+void SaveRepairedProjects(TQaldoCommunicator* communicator, const std::vector<std::string>& saves) {
+  for (size_t i = 0; i < saves.size(); ++i) {
+    try {
+      TOwned<TqdcProjectSave> save(New<TqdcProjectSave>(communicator));
+      save->ProjectName = saves[i];
+      ExecuteTellingReply(*save);
+    } catch (const std::exception& e) {
+      if (!IsUnknownOutcome(e)) {
+        // The gateway's saved project still holds what the repairs put right.
+        TellRepairsNotSaved(saves[i], e.what());
+        continue;
+      }
+      std::vector<THeldRepair>& held = HeldRepairs()[communicator];
+      for (size_t k = i; k < saves.size(); ++k)
+        held.push_back(SaveOwed(saves[k], communicator->IsConnected()));
+      return;
+    }
+  }
+}
+
+std::function<void(std::function<void()>)>& HalfObjectQuestionRunner() {
+  static std::function<void(std::function<void()>)> runner;
+  return runner;
+}
+
+// Whether the object a take-back waits on was found on the connection that stands now: found
+// on an earlier one, the gateway may have restarted since, and it is read again.
+bool FoundOnThisConnection(TQaldoCommunicator* communicator, const THeldRepair& repair) {
+  return repair.AwaitsAnswer && communicator->IsConnected() &&
+         repair.FoundOn == communicator->ConnectionNumber();
+}
+
+}  // namespace
+
+void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runner) {
+  HalfObjectQuestionRunner() = std::move(runner);
+}
+
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
   TakeParkedRepairs(communicator);
   auto found = HeldRepairs().find(communicator);
   if (found == HeldRepairs().end()) return;
   std::vector<THeldRepair> repairs = std::move(found->second);
   HeldRepairs().erase(found);
+  // What waits for the installer's answer on this connection waits on; what was found on an
+  // earlier one is read again.
+  for (THeldRepair& repair : repairs)
+    if (repair.AwaitsAnswer && !FoundOnThisConnection(communicator, repair))
+      repair.AwaitsAnswer = false;
+  std::vector<THeldRepair>& waiting = HeldRepairs()[communicator];
+  for (THeldRepair& repair : repairs)
+    if (repair.AwaitsAnswer) waiting.push_back(std::move(repair));
+  std::erase_if(repairs, [](const THeldRepair& repair) { return repair.AwaitsAnswer; });
   // The projects the repairs changed, in the order first changed, each saved once after them.
   std::vector<std::string> saves;
   auto owe = [&](const std::string& project) {
     if (!project.empty() && std::find(saves.begin(), saves.end(), project) == saves.end())
       saves.push_back(project);
   };
-  // The half objects found held where they were added across a lost link: the installer
-  // decides on them together, once the rest has run.
-  std::vector<size_t> asked;
-  std::vector<std::string> askedLines;
-  std::vector<std::string> askedXml;
-  // The connection failed again: what is left, the half objects not asked about yet among it,
-  // and the saves owed, wait for the next run.
+  // The half objects found held where they were added across a lost link: shown once the rest
+  // has run, then left for the installer's answer.
+  std::vector<THeldRepair> foundHalf;
+  // The connection failed again: what is left, the half objects found among it, and the saves
+  // owed, wait for the next run.
   auto holdFrom = [&](size_t first, size_t firstSave) {
     std::vector<THeldRepair>& held = HeldRepairs()[communicator];
     const bool unanswered = communicator->IsConnected();
-    for (size_t k : asked) {
-      held.push_back(repairs[k]);
-      held.back().Unanswered = unanswered;
+    for (THeldRepair& half : foundHalf) {
+      half.AwaitsAnswer = false;
+      half.Unanswered = unanswered;
+      held.push_back(std::move(half));
     }
-    asked.clear();
+    foundHalf.clear();
     for (size_t k = first; k < repairs.size(); ++k) {
       held.push_back(repairs[k]);
       held.back().Unanswered = unanswered;
     }
-    for (size_t k = firstSave; k < saves.size(); ++k)
-      held.push_back({{},
-                      [](TQaldoCommunicator*) {},
-                      true,
-                      saves[k],
-                      true,
-                      "the project \"" + saves[k] + "\" saved on the gateway after what was put right",
-                      unanswered,
-                      {},
-                      false});
+    for (size_t k = firstSave; k < saves.size(); ++k) held.push_back(SaveOwed(saves[k], unanswered));
   };
   // A read that told nothing of the repair's object (refused, unreadable) leaves that repair,
   // and the model, as they are: the gateway may hold the object still, or again under another
@@ -422,14 +547,17 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
         TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {takeBack.Told}, dtInformation);
         continue;
       }
-      asked.push_back(i);
-      askedXml.push_back(*xml);
-      askedLines.push_back(takeBack.Told + ": " + HeldInWords(takeBack.Object, *xml));
+      THeldRepair half = takeBack;
+      half.AwaitsAnswer = true;
+      half.FoundOn = communicator->ConnectionNumber();
+      half.FoundXml = *xml;
+      half.Unanswered = false;
+      foundHalf.push_back(std::move(half));
       continue;
     }
-    THeldObjectFinding found = THeldObjectFinding::HoldsNone;
+    THeldObjectFinding held = THeldObjectFinding::HoldsNone;
     try {
-      found = FindHeldObject(communicator, repairs[i].Object);
+      held = FindHeldObject(communicator, repairs[i].Object);
     } catch (const EQaldoNothingTold&) {
       holdAlone(i);
       continue;
@@ -438,10 +566,10 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       return;
     }
     try {
-      if (found == THeldObjectFinding::Holds) {
+      if (held == THeldObjectFinding::Holds) {
         repairs[i].Repair(communicator);
         owe(repairs[i].SavedProject);
-      } else if (found == THeldObjectFinding::HoldsNone && repairs[i].Gone) {
+      } else if (held == THeldObjectFinding::HoldsNone && repairs[i].Gone) {
         repairs[i].Gone(communicator);
         owe(repairs[i].SavedProject);
       } else {
@@ -465,52 +593,79 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
   }
   // Shown once the other repairs have read back what they read (another program's object at
   // the address a half object failed to take among it), so that the model shows both.
-  for (size_t n = 0; n < asked.size() && HalfObjectShower(); ++n) try {
-      HalfObjectShower()(communicator, repairs[asked[n]].Object, askedXml[n]);
+  for (size_t n = 0; n < foundHalf.size() && HalfObjectShower(); ++n) try {
+      HalfObjectShower()(communicator, foundHalf[n].Object, foundHalf[n].FoundXml);
     } catch (const std::exception&) {
       // Not shown in the model: the question names it all the same.
     }
-  // Yes deletes what the installer saw; No leaves it shown, as the gateway holds it. A delete
-  // the link cuts or the gateway leaves unanswered is held again: the same connection finishes
-  // it, another asks again.
-  if (!asked.empty() && InstallerDeletesFound(askedLines)) {
-    for (size_t n = 0; n < asked.size(); ++n) {
-      THeldRepair& takeBack = repairs[asked[n]];
-      try {
-        DeleteByOid(communicator, takeBack.Object.Oid);
-        DropFromModel(communicator, takeBack.Object.Oid);
-        owe(takeBack.SavedProject);
-      } catch (const std::exception& e) {
-        if (!IsUnknownOutcome(e)) {
-          TellRepairFailed(takeBack, e.what());
-          continue;
-        }
-        for (size_t k = n; k < asked.size(); ++k) {
-          THeldRepair again = repairs[asked[k]];
-          again.Object.Connection = communicator->ConnectionNumber();
-          again.Unanswered = communicator->IsConnected();
-          HeldRepairs()[communicator].push_back(std::move(again));
-        }
-        break;
-      }
-    }
-  }
-  asked.clear();
-  for (size_t i = 0; i < saves.size(); ++i) {
+  std::vector<THeldRepair>& held = HeldRepairs()[communicator];
+  for (THeldRepair& half : foundHalf) held.push_back(std::move(half));
+  // Also what waited from before, in case its question went with a window: a question asked
+  // twice finds nothing the second time.
+  const bool ask = !Closing && std::any_of(held.begin(), held.end(), [](const THeldRepair& r) {
+    return r.AwaitsAnswer;
+  });
+  SaveRepairedProjects(communicator, saves);
+  if (!ask) return;
+  // The question waits for a place where the installer can answer it knowingly: not inside
+  // another dialog's or work's wait. It finds what still waits, on this connection, then.
+  if (HalfObjectQuestionRunner())
+    HalfObjectQuestionRunner()([communicator] { AskAboutHalfObjects(communicator); });
+  else
+    AskAboutHalfObjects(communicator);
+}
+
+void AskAboutHalfObjects(TQaldoCommunicator* communicator) {
+  auto found = HeldRepairs().find(communicator);
+  if (found == HeldRepairs().end()) return;
+  std::vector<THeldRepair> asked;
+  for (THeldRepair& repair : found->second)
+    if (FoundOnThisConnection(communicator, repair))
+      asked.push_back(std::move(repair));
+    else
+      // Found before the link was lost again: read again once it stands.
+      repair.AwaitsAnswer = false;
+  std::erase_if(found->second, [](const THeldRepair& repair) { return repair.AwaitsAnswer; });
+  if (found->second.empty()) HeldRepairs().erase(found);
+  if (asked.empty()) return;
+  std::vector<std::string> lines;
+  for (const THeldRepair& half : asked)
+    lines.push_back(half.Told + ": the gateway holds " + HeldInWords(half.Object, half.FoundXml) +
+                    "; " + WrittenBesideHeld(half.Object, half.FoundXml) + ".");
+  // No (the default), Esc or the close box leave each shown as the gateway holds it.
+  if (!InstallerDeletesFound(lines)) return;
+  // A delete the link cuts or the gateway leaves unanswered is held again: the same connection
+  // finishes it, another reads it again and asks.
+  std::vector<std::string> saves;
+  for (size_t n = 0; n < asked.size(); ++n) {
+    THeldRepair& half = asked[n];
     try {
-      TOwned<TqdcProjectSave> save(New<TqdcProjectSave>(communicator));
-      save->ProjectName = saves[i];
-      ExecuteTellingReply(*save);
-    } catch (const std::exception& e) {
-      if (!IsUnknownOutcome(e)) {
-        // The gateway's saved project still holds what the repairs put right.
-        TellRepairsNotSaved(saves[i], e.what());
+      const bool deleted = DeleteByOid(communicator, half.Object.Oid);
+      DropFromModel(communicator, half.Object.Oid);
+      if (!deleted) {
+        // Someone deleted it meanwhile: gone, as the installer wanted.
+        TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {half.Told}, dtInformation);
         continue;
       }
-      holdFrom(repairs.size(), i);
-      return;
+      if (!half.SavedProject.empty() &&
+          std::find(saves.begin(), saves.end(), half.SavedProject) == saves.end())
+        saves.push_back(half.SavedProject);
+    } catch (const std::exception& e) {
+      if (!IsUnknownOutcome(e)) {
+        TellRepairFailed(half, e.what());
+        continue;
+      }
+      for (size_t k = n; k < asked.size(); ++k) {
+        THeldRepair again = std::move(asked[k]);
+        again.AwaitsAnswer = false;
+        again.Object.Connection = communicator->ConnectionNumber();
+        again.Unanswered = communicator->IsConnected();
+        HeldRepairs()[communicator].push_back(std::move(again));
+      }
+      break;
     }
   }
+  SaveRepairedProjects(communicator, saves);
 }
 
 void EndHeldRepairs(TQaldoCommunicator* communicator) {
@@ -527,10 +682,15 @@ void EndHeldRepairs(TQaldoCommunicator* communicator) {
       std::erase_if(found->second, [](const THeldRepair& repair) { return repair.ReadBack; });
     // A repair waits on a gateway that left it unanswered: whether the gateway answers at all
     // is asked first, in the time a ping is given, so that a silent one holds the close that
-    // long, once, rather than for the time-out of a repair's command.
+    // long, once, rather than for the time-out of a repair's command. A half object found is
+    // not asked about as the program closes, where the installer can no longer look at it
+    // beside the rest: it stays on the gateway, told as left with the rest.
     if (HasHeldRepairs(communicator) && communicator->IsConnected() &&
-        GatewayAnswersPing(communicator))
+        GatewayAnswersPing(communicator)) {
+      Closing = true;
+      TScopeEnd closed([] { Closing = false; });
       RunHeldRepairs(communicator);
+    }
     if (auto found = HeldRepairs().find(communicator); found != HeldRepairs().end()) {
       tell(found->second, "");
       HeldRepairs().erase(found);
@@ -564,7 +724,10 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
   std::erase_if(repairs, [](const THeldRepair& repair) { return !repair.GatewayOnly; });
   if (repairs.empty()) return;
   // Another communicator's connection gave no object number of this one's.
-  for (THeldRepair& repair : repairs) repair.Object.Connection = 0;
+  for (THeldRepair& repair : repairs) {
+    repair.Object.Connection = 0;
+    repair.AwaitsAnswer = false;
+  }
   const std::vector<std::string> gateway = GatewayOf(communicator);
   std::vector<TParkedRepairs>& parked = ParkedRepairs();
   auto same = std::find_if(parked.begin(), parked.end(), [&gateway](const TParkedRepairs& those) {

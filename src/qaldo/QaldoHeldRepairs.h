@@ -20,6 +20,16 @@ class TQaldoCommand;
 class TQaldoCommunicator;
 class TQaldoObject;
 
+// A value this program wrote to an object it added, at a path below the object ("TagName",
+// "Interface/InterfaceType"). A write the gateway never answered may or may not have reached
+// it: the object holds the value, or what it held before (Before; empty: nothing there).
+struct TWrittenValue {
+  std::string Path;
+  std::string Value;
+  bool Stood = false;
+  std::string Before;
+};
+
 // The object a held repair is for, as the gateway held it when the repair was held. A gateway
 // restarted meanwhile from its saved project gives its OIDs again to whatever is added next,
 // so the OID alone names no object: the gateway must still hold an object of this kind under
@@ -40,23 +50,26 @@ struct THeldObject {
   // An object the gateway names by its path, not by an OID (a project, by its name): the
   // gateway must hold an object of the kind there.
   std::string Path;
-  // What the program wrote that makes the object its own (its name, type, serial number): at
-  // each path below the object the gateway must hold one of the values (several where a write
-  // the connection cut may or may not have stood), compared as text without regard to case
-  // or the blanks around it; a missing value reads as empty. A take-back deletes only what it
-  // made: another program's object given the same OID meanwhile is spared.
-  std::vector<std::pair<std::string, std::vector<std::string>>> Holds;
-  // The connection of the communicator on which the gateway gave the object its number; none
-  // where that is not known (an object read, not added).
+  // Of an object this program added: what it wrote to it, each path once with its last
+  // value, up to the write a lost link cut. Another program's object given the same number
+  // after a restart may hold the same: these values show an object not to be this program's
+  // (where the gateway holds another), never that it is.
+  std::vector<TWrittenValue> Written;
+  // Made by an add, which gives an object nothing but its number: what it holds beyond what
+  // this program wrote was written by another.
+  bool HoldsOnlyWritten = false;
+  // The connection of the communicator on which the gateway gave the object its number (the
+  // add's answer came on it); none where that is not known (an object read, not added).
   uint32_t Connection = 0;
 };
 
 // The object as a repair held for it names it: its OID, kind, parent's path and address as
 // the model holds them.
 THeldObject HeldObjectOf(TQaldoObject* object);
-// The same, holding the values named as the model holds them: the object as the program
-// wrote it.
-THeldObject WrittenObjectOf(TQaldoObject* object, const std::vector<std::string>& names);
+// Notes a write to the object this program added: a path written again keeps its last value,
+// and what the object held before the first write.
+void NoteWritten(THeldObject& object, const std::string& path, const std::string& value,
+                 bool stood, const std::string& before = {});
 
 // What a held repair does, on the communicator that runs it.
 using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
@@ -97,7 +110,8 @@ void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
 // at its number. One the gateway no longer holds is dropped from the model and told
 // (HalfObjectGoneMessage); one it holds is shown in the model as the gateway holds it, and the
 // installer is asked once, for every such object of the reconnect, whether to delete them
-// (HalfObjectsFoundMessage): Yes deletes them, No leaves them shown.
+// (HalfObjectsFoundMessage), each with what the gateway holds beside what this program wrote
+// (THeldObject::Written): Yes deletes them, No (the default) leaves them shown.
 void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& savedProject, const std::string& told);
 // Takes the object off the gateway by its OID at once where the connection that gave its
@@ -111,6 +125,14 @@ bool TakeBackNowOrHold(TQaldoCommunicator* communicator, const THeldObject& obje
 using THalfObjectShower =
     std::function<void(TQaldoCommunicator*, const THeldObject&, const std::string& xml)>;
 void SetHalfObjectShower(THalfObjectShower shower);
+// The question on the half objects a run of the held repairs found is asked through the
+// program's runner, which asks at once where the installer can answer it knowingly and else
+// puts it off until no dialog or work waits; without one, at once. A run as the program closes
+// asks nothing: what it finds is told as left (EndHeldRepairs).
+void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runner);
+// Asks the installer about the half objects found on the connection that stands, if any still
+// wait; those found on an earlier one are read again by the next run.
+void AskAboutHalfObjects(TQaldoCommunicator* communicator);
 inline constexpr int32_t HalfObjectsFoundMessage = 20104;
 inline constexpr int32_t HalfObjectGoneMessage = 20105;
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs

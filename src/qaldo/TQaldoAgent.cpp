@@ -98,26 +98,20 @@ void IdentityStepStood(TQaldoCommunicator* communicator, size_t index,
   if (step.Added) step.Value = newOid;
 }
 
-void HoldValue(THeldObject& object, const std::string& name, const std::string& value) {
-  for (auto& [path, values] : object.Holds)
-    if (path == name) {
-      values = {value};
-      return;
-    }
-  object.Holds.push_back({name, {value}});
-}
-
 // What an add left on the gateway, read from the steps of its identity: its kind below its
 // parent, the address it took (none where that write never stood) and the first step below it
 // that never stood, which the half object lacks.
 THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
                            const std::string& parent, const std::vector<TIdentityStep>& steps) {
   THeldObject half{oid, kind, parent, {}, false, {}, {}, {}};
+  half.HoldsOnlyWritten = true;
   // The path of each object the add made, and where it stands below the half object.
   std::map<std::string, std::string> below{{"!" + oid, ""}};
   for (const TIdentityStep& step : steps) {
     auto at = below.find(step.Path);
     if (at == below.end()) continue;
+    // The add made the object: before a write of it, it held nothing there.
+    if (!step.Added) NoteWritten(half, at->second + step.Name, step.Value, step.Stood);
     if (!step.Stood) {
       half.Lacks = at->second + step.Name;
       break;
@@ -126,9 +120,6 @@ THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
       below["!" + step.Value] = at->second + step.Name + "/";
     else if (!step.Added && at->second.empty() && step.Name == "Address")
       half.Addresses = {step.Value};
-    else if (!step.Added && at->second.empty())
-      // What it wrote makes the half object its own; a later write of the value holds.
-      HoldValue(half, step.Name, step.Value);
   }
   return half;
 }
@@ -282,7 +273,7 @@ bool TQaldoAgent::DbValueExists(const std::string& path, const std::string& name
 }
 
 std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string& item,
-                                     bool needsOid) {
+                                     bool needsOid, uint32_t* answeredOn) {
   auto command = MakeCommand<TqdcDBAdd>(GetCommunicator());
   command->Path = path;
   command->Item = item;
@@ -301,14 +292,16 @@ std::string TQaldoAgent::DbAddObject(const std::string& path, const std::string&
   // An object without an OID could be neither found nor saved again.
   if (needsOid && command->NewOid.empty()) throw EKeshPersistenceException("Failed to Add");
   IdentityStepStood(GetCommunicator(), step, command->NewOid);
+  if (answeredOn) *answeredOn = command->AnsweredOn;
   return command->NewOid;
 }
 
 void TQaldoAgent::AddToServerAndSetOid(const std::string& path, const std::string& item) {
-  std::string oid = DbAddObject(path, item);
+  uint32_t answeredOn = 0;
+  std::string oid = DbAddObject(path, item, true, &answeredOn);
   TQaldoObject* object = GetGatewayObject();
   object->GetOIDAttribute()->SetAsString(oid);
-  object->AddedOnConnection = GetCommunicator()->ConnectionNumber();
+  object->AddedOnConnection = answeredOn;
   KEL_ASSERT(object->GetOIDText() == oid,
              "Newly set OID does not match that with which is was set");
 }

@@ -6,6 +6,7 @@
 // says otherwise.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ class TQaldoAgent : public TKeshAgent {
   bool DbValueExists(const std::string& path, const std::string& name);
   // DBAdd; the OID the server gave, or "Failed to Add". An add that needs no OID (a folder)
   // is done on a plain "200 OK", and gives the empty text.
-  std::string DbAddObject(const std::string& path, const std::string& item, bool needsOid = true);
+  // answeredOn: where given, the connection the gateway's answer (the new OID) came on.
+  std::string DbAddObject(const std::string& path, const std::string& item, bool needsOid = true,
+                          uint32_t* answeredOn = nullptr);
   // Adds the object and makes the server's OID its own.
   void AddToServerAndSetOid(const std::string& path, const std::string& item);
   // Adds the object below the path and gives it its address. Where the server refuses the

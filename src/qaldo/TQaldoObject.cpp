@@ -267,14 +267,6 @@ THeldObject HeldObjectOf(TQaldoObject* object) {
   return held;
 }
 
-THeldObject WrittenObjectOf(TQaldoObject* object, const std::vector<std::string>& names) {
-  THeldObject written = HeldObjectOf(object);
-  for (const std::string& name : names)
-    if (TKelAttribute* attribute = object->Attributes()->FindAttribute(name))
-      written.Holds.push_back({name, {attribute->GetAsString()}});
-  return written;
-}
-
 void TQaldoObjectChange::Save(const TRequestList& requests) {
   try {
     Object->SaveWith(requests);

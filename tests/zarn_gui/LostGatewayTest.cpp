@@ -2032,10 +2032,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The take-back of a half object held over a lost link deletes nothing unasked: once the gateway
 // is found again, what it holds under the object's number is shown where the installer sees it,
-// and he is asked once. The gateway may have restarted meanwhile from a project saved without
-// the half object, and another program's add have taken the number: that object too goes only
-// on his Yes, and stays shown on his No. Each road that adds, cut at each command after its add.
-using THalfObjectCase = std::tuple<TLeftAtClose, bool /*restarted*/, bool /*yes*/>;
+// and he is asked once, with what this program wrote to it beside. The gateway may have
+// restarted meanwhile from a project saved without the half object, and another program's add
+// have taken the number: with values of its own, which the question names as differing, or as
+// the twin of what this program left, which nothing tells from its own. Either goes only on his
+// Yes, and stays shown when he takes the question's default. Each road that adds, cut at each
+// command after its add.
+enum class THolder { Ours, Theirs, Twin };
+const char* HolderName(THolder holder) {
+  switch (holder) {
+    case THolder::Ours:
+      return "_SameGateway";
+    case THolder::Theirs:
+      return "_Restarted";
+    case THolder::Twin:
+      return "_RestartedTwin";
+  }
+  return "";
+}
+using THalfObjectCase = std::tuple<TLeftAtClose, THolder, bool /*yes*/>;
 
 class HalfObjectRoads : public HeldRoadsBase {
  protected:
@@ -2043,6 +2058,8 @@ class HalfObjectRoads : public HeldRoadsBase {
   std::string Oid;
   std::string Parent;
   std::string Kind;
+  // What the gateway held of it when the link was lost.
+  std::vector<std::pair<std::string, std::string>> HalfValues;
   // Takes the row's road to the loss; a restart brings the gateway back from the project as
   // saved before the add, which holds no half object.
   void LoseTheLinkAfterTheAdd(const TLeftAtClose& row, bool restart) {
@@ -2064,6 +2081,7 @@ class HalfObjectRoads : public HeldRoadsBase {
       ASSERT_NE(half->Parent, nullptr);
       Parent = half->Parent->Oid;
       Kind = half->Kind;
+      HalfValues = half->Values;
     }
     if (!restart) return;
     Server->Restart();
@@ -2090,7 +2108,9 @@ class HalfObjectsFound : public HalfObjectRoads,
                          public ::testing::WithParamInterface<THalfObjectCase> {};
 
 TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
-  const auto& [row, restarted, yes] = GetParam();
+  const auto& [row, holder, answersYes] = GetParam();
+  const bool yes = answersYes;
+  const bool restarted = holder != THolder::Ours;
   LoseTheLinkAfterTheAdd(row, restarted);
   if (HasFatalFailure()) return;
   const std::string oid = Oid;
@@ -2105,12 +2125,21 @@ TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
       state->Db.DeleteObject(theirs);
       theirs = &state->Db.AddObject(*state->Db.FindOid(Parent), Kind);
     }
-    theirs->SetValue("Address", "3");
-    theirs->SetValue("TagName", "THEIRS");
+    if (holder == THolder::Twin) {
+      theirs->Values = HalfValues;
+    } else {
+      theirs->SetValue("Address", "3");
+      theirs->SetValue("TagName", "THEIRS");
+    }
   }
   Shown.clear();
   ShownTexts.clear();
-  Answer = yes ? 1 : 2;
+  // He answers Yes, or presses Enter.
+  DialogHook.emplace([this, yes](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    ShownTexts.push_back(request.MessageText);
+    return TErrorDialogAnswer{yes ? 1 : request.Error->DefaultButton, false};
+  });
   RunGatewayAction([] { BeforeGatewayAction(); });
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
@@ -2118,8 +2147,13 @@ TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
   EXPECT_THAT(question, HasSubstr(row.Words));
   EXPECT_THAT(question, HasSubstr("gateway object !" + oid));
   EXPECT_THAT(question, HasSubstr("restarted"));
-  if (restarted) {
+  EXPECT_THAT(question, HasSubstr("this program wrote its "));
+  if (holder == THolder::Theirs) {
     EXPECT_THAT(question, HasSubstr("\"THEIRS\""));
+    EXPECT_THAT(question, HasSubstr("differs from what this program wrote"));
+  } else {
+    EXPECT_THAT(question, Not(HasSubstr("differs")));
+    EXPECT_THAT(question, HasSubstr("does not show it to be this program's"));
   }
   EXPECT_EQ(GatewayHolds(oid), !yes)
       << (yes ? "kept after the installer's Yes" : "deleted without the installer's Yes");
@@ -2127,19 +2161,127 @@ TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
   UntilPutOffCallsAreDue();
   TQaldoObject* shown = DatabaseObjectByOID(Ws.get(), oid);
   EXPECT_EQ(shown != nullptr, !yes);
-  if (shown && restarted) {
+  if (shown && holder == THolder::Theirs) {
     EXPECT_EQ(shown->GetTagName(), "THEIRS");
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Each, HalfObjectsFound,
-    ::testing::Combine(::testing::ValuesIn(TakeBackRoads), ::testing::Bool(), ::testing::Bool()),
+    ::testing::Combine(::testing::ValuesIn(TakeBackRoads),
+                       ::testing::Values(THolder::Ours, THolder::Theirs, THolder::Twin),
+                       ::testing::Bool()),
     [](const ::testing::TestParamInfo<THalfObjectCase>& info) {
-      return std::string(std::get<0>(info.param).Name) +
-             (std::get<1>(info.param) ? "_Restarted" : "_SameGateway") +
+      return std::string(std::get<0>(info.param).Name) + HolderName(std::get<1>(info.param)) +
              (std::get<2>(info.param) ? "_Yes" : "_No");
     });
+
+// Where the installer meets the gateway found again decides where he is asked about the half
+// object a lost link left: at the start of his action, before its dialog opens; from a button
+// of a dialog already open, once that dialog has closed, never under it; as the program closes,
+// not at all: the object stays on the gateway, told as left with the rest.
+enum class TQuestionPlace { ActionStart, OpenDialogsButton, Close };
+std::string QuestionPlaceName(TQuestionPlace place) {
+  switch (place) {
+    case TQuestionPlace::ActionStart:
+      return "AtTheActionsStart";
+    case TQuestionPlace::OpenDialogsButton:
+      return "FromAnOpenDialogsButton";
+    case TQuestionPlace::Close:
+      return "AtClose";
+  }
+  return "";
+}
+
+class HalfObjectQuestion : public HalfObjectRoads,
+                           public ::testing::WithParamInterface<TQuestionPlace> {
+ protected:
+  int64_t Asked() { return std::count(Shown.begin(), Shown.end(), HalfObjectsFoundMessage); }
+};
+
+TEST_P(HalfObjectQuestion, ComesWhereTheInstallerCanAnswerIt) {
+  const TLeftAtClose& row = TakeBackRoads[1];
+  LoseTheLinkAfterTheAdd(row, false);
+  if (HasFatalFailure()) return;
+  Shown.clear();
+  ShownTexts.clear();
+  Answer = 2;
+  QDialog dialog;
+  int64_t askedUnderTheDialog = -1;
+  switch (GetParam()) {
+    case TQuestionPlace::ActionStart:
+      SetModalAnswerer([&](QDialog&) { askedUnderTheDialog = Asked(); });
+      RunGatewayAction([&] {
+        BeforeGatewayAction();
+        ExecModal(dialog);
+      });
+      EXPECT_EQ(askedUnderTheDialog, 1) << "not asked before the action's dialog opened";
+      break;
+    case TQuestionPlace::OpenDialogsButton: {
+      // The dialog opened without the gateway; its button reads it.
+      auto* read = new QPushButton("Read", &dialog);
+      QObject::connect(read, &QPushButton::clicked,
+                       [] { RunGatewayAction([] { BeforeGatewayAction(); }); });
+      SetModalAnswerer([&](QDialog&) {
+        QTest::mouseClick(read, Qt::LeftButton);
+        askedUnderTheDialog = Asked();
+      });
+      ExecModal(dialog);
+      EXPECT_EQ(askedUnderTheDialog, 0) << "asked under the open dialog";
+      UntilPutOffCallsAreDue();
+      break;
+    }
+    case TQuestionPlace::Close:
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      EndHeldRepairs(Ws->Communicator);
+      EXPECT_EQ(Asked(), 0) << "asked as the program closes";
+      EXPECT_THAT(ShownOnce(RepairsLeftMessage), HasSubstr(row.Words));
+      EXPECT_TRUE(GatewayHolds(Oid));
+      return;
+  }
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_THAT(ShownOnce(HalfObjectsFoundMessage), HasSubstr("gateway object !" + Oid));
+  EXPECT_TRUE(GatewayHolds(Oid));
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, HalfObjectQuestion,
+                         ::testing::Values(TQuestionPlace::ActionStart,
+                                           TQuestionPlace::OpenDialogsButton,
+                                           TQuestionPlace::Close),
+                         [](const ::testing::TestParamInfo<TQuestionPlace>& info) {
+                           return QuestionPlaceName(info.param);
+                         });
+
+// Another program deletes the half object while the installer reads the question: his Yes
+// finds it gone, as he wanted, and he is told so, not that something could not be put right.
+using HalfObjectGoneBeforeTheYes = HalfObjectRoads;
+
+TEST_F(HalfObjectGoneBeforeTheYes, IsToldAsGone) {
+  const TLeftAtClose& row = TakeBackRoads[7];
+  LoseTheLinkAfterTheAdd(row, false);
+  if (HasFatalFailure()) return;
+  Shown.clear();
+  ShownTexts.clear();
+  DialogHook.emplace([this](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    ShownTexts.push_back(request.MessageText);
+    if (request.Error->Number == HalfObjectsFoundMessage) {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      state.Db.DeleteObject(state.Db.FindOid(Oid));
+    }
+    return TErrorDialogAnswer{1, false};
+  });
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  ShownOnce(HalfObjectsFoundMessage);
+  EXPECT_THAT(ShownOnce(HalfObjectGoneMessage), HasSubstr(row.Words));
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), RepairFailedMessage), 0)
+      << ::testing::PrintToString(ShownTexts);
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(DatabaseObjectByOID(Ws.get(), Oid), nullptr);
+}
 
 // A gateway restarted from a project saved before the add, whose number no other program took
 // since, holds nothing left half made: the program drops what it showed, tells the installer

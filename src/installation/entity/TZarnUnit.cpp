@@ -245,7 +245,7 @@ bool TZarnUnit::TakeBackClone(const std::string& savedProject) {
   CloneMade = {};
   return TakeBackNowOrHold(GetCommunicator(), clone, savedProject,
                            "the copy of unit \"" + GetTagName() + "\" (gateway object !" +
-                               clone.Oid + "), which holds its serial number");
+                               clone.Oid + ")");
 }
 
 void TZarnUnit::ReportProgress(int position, const std::string& text) {

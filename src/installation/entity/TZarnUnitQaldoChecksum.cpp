@@ -221,23 +221,22 @@ void TZarnUnitQaldoAgent::CloneUnit() {
         taken.push_back(network->Units->UnitAt(i)->GetTagName());
       name = MakeUniqueShortName(name, 32, &taken);
     }
-    // The clone is the source's values below the same network, at none or its own address:
-    // its name the source's or its own, as the write of it stood or not. Until its own name
-    // stood nothing but the copy wrote its serial number, the source's.
-    const THeldObject source = WrittenObjectOf(unit, {"UnitType"});
+    // The clone is the source's values below the same network (its type as the copy's answer
+    // made it), at none or its own address, its name the source's until its own stood.
     THeldObject& clone = unit->CloneMade;
-    clone = source;
+    clone = HeldObjectOf(unit);
     clone.Oid = copy->NewOid;
-    clone.Connection = GetCommunicator()->ConnectionNumber();
+    clone.Connection = copy->AnsweredOn;
     clone.Addresses = {"", std::to_string(address)};
     clone.AnyAddress = false;
-    clone.Holds.push_back({"SerialNumber", {unit->GetSerialNumber()}});
-    clone.Holds.push_back({"TagName", {unit->GetTagName(), name}});
+    clone.Written.clear();
+    NoteWritten(clone, "UnitType", unit->GetUnitType(), true);
+    NoteWritten(clone, "TagName", name, false, unit->GetTagName());
     DbSetValue("!" + unit->CloneOid, "TagName", name);
-    // Its own name makes it ours from here; the copy's save writes its own serial number.
-    clone.Holds = source.Holds;
-    clone.Holds.push_back({"TagName", {name}});
+    NoteWritten(clone, "TagName", name, true);
+    NoteWritten(clone, "Address", std::to_string(address), false);
     DbSetValue("!" + unit->CloneOid, "Address", std::to_string(address));
+    NoteWritten(clone, "Address", std::to_string(address), true);
     clone.Addresses = {std::to_string(address)};
   } catch (const EQaldoDBCopyFailed& refusal) {
     failed(refusal);

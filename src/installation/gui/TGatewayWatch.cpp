@@ -293,12 +293,32 @@ void WatchDialogsForModelSteps() {
 
 }  // namespace
 
+namespace {
+
+// The question on half objects a reconnect found, where the installer can answer it knowingly:
+// at once at the start of his action, before its dialog opens; found inside a dialog's or a
+// work's wait (a button of an open dialog sent the command that found the gateway again), once
+// it has ended, never in the middle of another question's road.
+void AskWhereTheInstallerCanAnswer(std::function<void()> ask) {
+  QObject* context = TheGatewayWatch;
+  if (!context) context = QCoreApplication::instance();
+  if (!InsideWaitOrQuestion() || !context) {
+    ask();
+    return;
+  }
+  AfterWork(context, [ask = std::move(ask)] { RunReporting(ask); });
+}
+
+}  // namespace
+
 void InitialiseModelStepRunner() {
   SetHeldRepairModelStepRunner(PutOffModelStep);
+  SetHalfObjectQuestionRunner(AskWhereTheInstallerCanAnswer);
   WatchDialogsForModelSteps();
 }
 
 void FinaliseModelStepRunner() {
+  SetHalfObjectQuestionRunner(nullptr);
   SetHeldRepairModelStepRunner(nullptr);
   ModelStepsAfterDialogs().clear();
 }

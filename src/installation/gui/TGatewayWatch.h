@@ -129,7 +129,9 @@ void SetGatewayWatch(TGatewayWatch* watch);
 // The program's runner of model steps (SetHeldRepairModelStepRunner), set for the library's
 // life, watch or none: a step that takes an object out of the model (one another program
 // deleted) runs once no work or question uses the model and no dialog edits an object of the
-// branch it frees, never inside the road that met it, which may still use the object.
+// branch it frees, never inside the road that met it, which may still use the object. The
+// question on half objects a reconnect found (SetHalfObjectQuestionRunner) is asked at once
+// outside every dialog's and work's wait, and after it otherwise.
 void InitialiseModelStepRunner();
 void FinaliseModelStepRunner();
 // Inside a road of his (a part of a dialog's save, the reads his answer sends on), what the

@@ -294,10 +294,15 @@ void TfrmUnitsTransfer::TransferToDatabase(TZarnUnit* unit) {
 void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   if (!added) return;
   TProject* project = Network->GetProject();
+  // Its add wrote its identity whole before the transfer's save.
+  THeldObject held = HeldObjectOf(added);
+  NoteWritten(held, "UnitType", added->GetUnitType(), true);
+  NoteWritten(held, "Address", added->GetAddressDecimal(), true);
+  NoteWritten(held, "TagName", added->GetTagName(), true);
   // One the gateway never gave an object number was never added there: the model alone holds it.
   const bool gone =
       added->HasPlaceholderOid() ||
-      TakeBackNowOrHold(added->GetCommunicator(), HeldObjectOf(added),
+      TakeBackNowOrHold(added->GetCommunicator(), held,
                         project ? project->Address->GetAsString() : "",
                         "the unit \"" + added->GetTagName() + "\" at address " +
                             added->GetAddressDecimal() + " (gateway object !" +
