@@ -2,15 +2,20 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Class.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshObjectList.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
@@ -137,7 +142,72 @@ TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object, const std::string& 
     Before.emplace_back(attribute, attribute->GetAsString());
 }
 
+namespace {
+
+bool IsPlainValue(kelAttrType kind) {
+  return kind == catString || kind == catInteger || kind == catFloat || kind == catBoolean ||
+         kind == catMemo;
+}
+
+// Visits what an object holds beyond its identity, and the same of every object it owns (the
+// object of an object attribute, the items of a list that owns them), each by its path.
+struct TWholeVisitor {
+  std::function<void(TKelAttribute*, const std::string&)> Value;
+  std::function<void(TObjectReferenceAttribute*, const std::string&)> Reference;
+  std::function<void(TKeshObjectReferenceCollection*, const std::string&)> List;
+};
+
+void VisitWhole(TKeshObject* object, const std::string& path, const TWholeVisitor& visit) {
+  if (!object) return;
+  TAttributeManager* attributes = object->Attributes();
+  for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
+    TKelAttribute* attribute = attributes->GetAttribute(i);
+    if (!attribute || attribute == object->GetOIDAttribute()) continue;
+    const std::string name = path + attribute->GetName();
+    if (IsPlainValue(attribute->Kind)) {
+      visit.Value(attribute, name);
+    } else if (auto* reference = dynamic_cast<TObjectReferenceAttribute*>(attribute)) {
+      visit.Reference(reference, name);
+    } else if (auto* held = dynamic_cast<TObjectAttribute*>(attribute)) {
+      VisitWhole(held->GetMadeObject(), name + "/", visit);
+    }
+  }
+  TCollectionManager* collections = object->Collections();
+  for (int i = 0; collections && i < collections->GetCount(); ++i) {
+    auto* list = dynamic_cast<TKeshObjectReferenceCollection*>(collections->GetCollection(i));
+    if (!list) continue;
+    const std::string name = path + list->GetName();
+    if (!list->GetOwnsObjects()) {
+      visit.List(list, name);
+      continue;
+    }
+    for (int item = 0; item < list->ReferenceCount(); ++item)
+      VisitWhole(list->Reference(item)->GetTarget(), name + "[" + std::to_string(item) + "]/",
+                 visit);
+  }
+}
+
+std::vector<std::string> ListedOids(TKeshObjectReferenceCollection* list) {
+  std::vector<std::string> oids;
+  for (int item = 0; item < list->ReferenceCount(); ++item)
+    oids.push_back(list->Reference(item)->GetOID());
+  return oids;
+}
+
+}  // namespace
+
 TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) {
+  Whole.Taken = true;
+  VisitWhole(object, "",
+             {[this](TKelAttribute* value, const std::string& path) {
+                Whole.Values[path] = value->GetAsString();
+              },
+              [this](TObjectReferenceAttribute* reference, const std::string& path) {
+                Whole.References[path] = reference->GetReference()->GetOID();
+              },
+              [this](TKeshObjectReferenceCollection* list, const std::string& path) {
+                Whole.Lists[path] = ListedOids(list);
+              }});
   TAttributeManager* attributes = object->Attributes();
   for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
     TKelAttribute* attribute = attributes->GetAttribute(i);
@@ -307,8 +377,54 @@ void TQaldoObjectChange::ReadBack(bool askNow) {
 }
 
 void TQaldoObjectChange::GiveBack() {
-  for (const auto& [attribute, text] : Before)
-    if (attribute->GetAsString() != text) attribute->SetAsString(text);
+  if (!Whole.Taken) {
+    for (const auto& [attribute, text] : Before)
+      if (attribute->GetAsString() != text) attribute->SetAsString(text);
+    return;
+  }
+  // Inside the object's own update: a reference given back moves nothing with it (a unit's
+  // groups following its application), as when a read fills the object.
+  TUpdateBracket update(Object);
+  // What one value given back moves with it in the model is given back in the next pass; a
+  // pass that finds everything as it stood ends it.
+  for (int pass = 0; pass < 3; ++pass) {
+    bool changed = false;
+    VisitWhole(Object, "",
+               {[&](TKelAttribute* value, const std::string& path) {
+                  auto found = Whole.Values.find(path);
+                  if (found == Whole.Values.end() || value->GetAsString() == found->second) return;
+                  value->SetAsString(found->second);
+                  changed = true;
+                },
+                [&](TObjectReferenceAttribute* reference, const std::string& path) {
+                  auto found = Whole.References.find(path);
+                  if (found == Whole.References.end() ||
+                      reference->GetReference()->GetOID() == found->second)
+                    return;
+                  // Looked up by its path as a load looks it up: an object the model no longer holds
+                  // leaves the reference empty.
+                  if (found->second.empty())
+                    reference->SetObject(nullptr);
+                  else
+                    reference->SetXMLValue(found->second);
+                  reference->GetObject();
+                  changed = true;
+                },
+                [&](TKeshObjectReferenceCollection* list, const std::string& path) {
+                  auto found = Whole.Lists.find(path);
+                  if (found == Whole.Lists.end() || ListedOids(list) == found->second) return;
+                  list->ClearItems();
+                  for (const std::string& oid : found->second) list->AddOID(oid);
+                  changed = true;
+                }});
+    if (!changed) break;
+  }
+}
+
+void TQaldoObjectChange::TakeAsStored(const std::string& name, const std::string& text) {
+  for (auto& [attribute, before] : Before)
+    if (attribute->GetName() == name) before = text;
+  if (auto found = Whole.Values.find(name); found != Whole.Values.end()) found->second = text;
 }
 
 std::string TQaldoObject::GetObjectPath() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,10 +168,23 @@ class TQaldoObjectChange {
   // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
   // not asked before it answers again (the values are given back now).
   void ReadBack(bool askNow = true);
-  // The values given back as they stood when the change began, without asking the gateway.
+  // What the change could touch given back as it stood when the change began, without asking
+  // the gateway: of a whole object, its values, the objects its references and lists name and
+  // the same of every object it owns; of one value, that value.
   void GiveBack();
+  // The attribute of the object named so counts as holding the text when the change began: a
+  // value kept by another store than the object's own, which holds it so.
+  void TakeAsStored(const std::string& name, const std::string& text);
 
  private:
   TQaldoObject* Object;
   std::vector<std::pair<TKelAttribute*, std::string>> Before;
+  // The whole object (but for its identity) by path: "Channels[2]/MinLevelTurnOn". A reference
+  // holds its object's path (empty for none); a list that does not own its items, their paths.
+  struct TWhole {
+    bool Taken = false;
+    std::map<std::string, std::string> Values;
+    std::map<std::string, std::string> References;
+    std::map<std::string, std::vector<std::string>> Lists;
+  } Whole;
 };

@@ -69,6 +69,7 @@
 #include "installation/gui/Kel_TfrmLbxGraphicManager.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TddZarnUnit.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
@@ -679,6 +680,142 @@ TEST_F(LostGateway, CancelAfterAFailedLiveSaveShowsThePartNameTheUnitHolds) {
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     }
   }
+}
+
+// A save of the unit on the bus that did not stand whole, then the dialog closed without OK
+// (Cancel, Esc, the close box): everything the dialog could have changed is as the gateway holds
+// it, whether the gateway refused the save, lost the link and came back, or is gone when the
+// dialog closes. A value, a reference, the unit's group slots and a field kept by the database
+// alike; what a target took stays as it took it.
+TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatTheGatewayHolds) {
+  AnswerTheUnitDialogsBoxes();
+  TZarnNetwork* network = Node->Network();
+  TZarnUnit* copy = Phone();
+  ASSERT_NE(copy, nullptr);
+  auto groupsOf = [](TZarnUnit* unit) {
+    std::string names;
+    for (int i = 0; i < unit->Groups->GetCount(); ++i)
+      if (auto* group = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(i)))
+        names += group->GetTagName() + ";";
+    return names;
+  };
+  auto applicationOf = [](TZarnUnit* unit) {
+    TZarnApplication* application = unit->GetApplication();
+    return application ? application->GetTagName() : std::string("(none)");
+  };
+  auto storedNotes = [this, copy] {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const sim::DbObject* held = Server->Sim().State().Db.FindOid(copy->GetOIDText());
+    const std::string* notes = held ? held->Value("Description") : nullptr;
+    return notes ? *notes : std::string();
+  };
+  struct TField {
+    const char* Kind;
+    std::function<void(TZarnUnit*)> Change;
+    std::function<std::string(TZarnUnit*)> Held;
+    bool KeptByTheDatabase = false;
+  };
+  const TField fields[] = {
+      {"a value",
+       [](TZarnUnit* unit) {
+         unit->SetUnitName(unit->GetUnitName() == "ANNEX" ? "LOBBY" : "ANNEX");
+       },
+       [](TZarnUnit* unit) { return unit->GetUnitName(); }},
+      {"a reference",
+       [network, applicationOf](TZarnUnit* unit) {
+         for (int i = 0; i < network->Applications->GetCount(); ++i)
+           if (TZarnApplication* other = network->Applications->ApplicationAt(i);
+               applicationOf(unit) != other->GetTagName()) {
+             unit->SetApplication(other);
+             return;
+           }
+       },
+       applicationOf},
+      {"the group slots",
+       [network](TZarnUnit* unit) {
+         TZarnGroup* group = FirstGroupOf(network);
+         const bool held = unit->Groups->IndexOf(group) >= 0;
+         unit->Groups->Clear();
+         if (!held) unit->Groups->Add(group);
+       },
+       groupsOf},
+      {"a field kept by the database",
+       [](TZarnUnit* unit) {
+         unit->Description->SetAsString(
+             unit->Description->GetAsString() == "Typed here" ? "Typed there" : "Typed here");
+       },
+       [](TZarnUnit* unit) { return unit->Description->GetAsString(); }, true},
+  };
+  const struct TRoad {
+    const char* Name;
+    std::string Fault;
+    bool UnitTookIt;
+    bool GatewayGoneAtClose;
+  } roads[] = {
+      {"refused by the unit",
+       "error \"408 Operation failed: Unit did not respond\" for \"pp save\"", false, false},
+      {"the link dropped at the save, found again", "disconnect for \"pp save\"", false, false},
+      {"the link dropped at the save, the gateway gone at the close", "disconnect for \"pp save\"",
+       false, true},
+      {"the unit took it, the database refused, the gateway gone at the close",
+       "error \"408 Operation failed: Busy\" for \"pp save\" skip 1", true, true},
+  };
+  const struct TClose {
+    const char* Name;
+    std::function<void(TfTobrinBaseGUI&)> Close;
+  } closes[] = {
+      {"Cancel",
+       [](TfTobrinBaseGUI& dialog) { QTest::mouseClick(dialog.btnCancel, Qt::LeftButton); }},
+      {"Esc", [](TfTobrinBaseGUI& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+      {"the close box",
+       [](TfTobrinBaseGUI& dialog) {
+         dialog.winId();
+         dialog.windowHandle()->close();
+       }},
+  };
+  for (const TRoad& road : roads)
+    for (const TClose& close : closes) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + close.Name);
+      Boxes.clear();
+      QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
+      ASSERT_NE(dialog, nullptr);
+      auto* director =
+          dynamic_cast<TddZarnUnit*>(CurrentApplicationManager()->OpenDirectors.front());
+      ASSERT_NE(director, nullptr);
+      TZarnUnit* unit = director->Unit();
+      std::vector<std::string> asRead;
+      std::vector<std::string> asChanged;
+      for (const TField& field : fields) asRead.push_back(field.Held(unit));
+      for (const TField& field : fields) field.Change(unit);
+      for (const TField& field : fields) asChanged.push_back(field.Held(unit));
+      for (size_t i = 0; i < std::size(fields); ++i)
+        ASSERT_NE(asChanged[i], asRead[i]) << fields[i].Kind << " was not changed";
+      Server->Fault(road.Fault + " times 1");
+      QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+      ASSERT_TRUE(dialog) << "a failed save keeps the dialog";
+      const std::string notesStored = storedNotes();
+      // What the unit holds after a save it took is what the save read back from it.
+      std::vector<std::string> asSaved;
+      for (const TField& field : fields) asSaved.push_back(field.Held(unit));
+      if (road.GatewayGoneAtClose) {
+        Server->Sim().Stop();
+        WaitForTheLoss();
+      }
+      close.Close(*dialog);
+      QApplication::processEvents();
+      EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+      for (size_t i = 0; i < std::size(fields); ++i) {
+        const TField& field = fields[i];
+        const std::string held = field.KeptByTheDatabase
+                                     ? (notesStored == asChanged[i] ? asChanged[i] : asRead[i])
+                                     : (road.UnitTookIt ? asSaved[i] : asRead[i]);
+        EXPECT_EQ(field.Held(unit), held) << field.Kind;
+      }
+      if (road.GatewayGoneAtClose) {
+        Server->Restart();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      }
+    }
 }
 
 // A session another program left open on the unit (a program that lost its connection, its

@@ -346,15 +346,20 @@ void TddZarnUnit::NoteDatabaseFields() {
       DatabaseFields.push_back({field.Name, attribute->GetAsString()});
 }
 
-void TddZarnUnit::ForEachTypedDatabaseField(
+void TddZarnUnit::ForEachDatabaseField(
     const std::function<void(TKeshAttribute*, const TDatabaseField&)>& action) {
   TZarnUnit* unit = Unit();
   for (const TDatabaseField& noted : DatabaseFields)
     for (const TDatabaseFieldAccess& field : DatabaseFieldAccess)
       if (std::string(field.Name) == noted.Name)
-        if (TKeshAttribute* attribute = field.Of(unit);
-            attribute && attribute->GetAsString() != noted.AsStored)
-          action(attribute, noted);
+        if (TKeshAttribute* attribute = field.Of(unit)) action(attribute, noted);
+}
+
+void TddZarnUnit::ForEachTypedDatabaseField(
+    const std::function<void(TKeshAttribute*, const TDatabaseField&)>& action) {
+  ForEachDatabaseField([&action](TKeshAttribute* attribute, const TDatabaseField& noted) {
+    if (attribute->GetAsString() != noted.AsStored) action(attribute, noted);
+  });
 }
 
 std::vector<std::string> TddZarnUnit::TypedDatabaseFields() {
@@ -784,6 +789,11 @@ void TddZarnUnit::Save(bool close) {
   }
   TellRefusedOnReadBack();
   if (unit->Physical ? UnitSaved : DatabaseSaved) AsTold.emplace(unit);
+  // The fields kept by the database are as the database holds them, whichever target stood.
+  if (AsTold)
+    ForEachDatabaseField([this](TKeshAttribute* attribute, const TDatabaseField& noted) {
+      AsTold->TakeAsStored(attribute->GetName(), noted.AsStored);
+    });
   if (!close || databaseFailed || unitFailed) {
     if (form) form->raise();
     return;

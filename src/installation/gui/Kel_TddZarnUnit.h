@@ -124,6 +124,8 @@ class TddZarnUnit : public TddFoundationObject {
   void NoteDatabaseFields();
   std::vector<std::string> TypedDatabaseFields();
   void RestoreDatabaseFields();
+  void ForEachDatabaseField(
+      const std::function<void(TKeshAttribute*, const TDatabaseField&)>& action);
   void ForEachTypedDatabaseField(
       const std::function<void(TKeshAttribute*, const TDatabaseField&)>& action);
   // Asks whether to save without the database and so drop what was typed there.
