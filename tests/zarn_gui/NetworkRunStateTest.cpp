@@ -399,6 +399,37 @@ TEST_F(LastingRefusal, IsToldOnceUntilTheGatewayAnswersAboutTheNetworkAgain) {
   }
 }
 
+// The database refuses the network's delete while the gateway refuses every read of its run: the
+// take-back's read meets the refusal and its box tells it. The views after it tell it no second
+// time, as after any other telling, until the gateway answers about the network again.
+TEST_F(LastingRefusal, ARefusalTheDeletesTakeBackToldIsNotToldAgainByTheViews) {
+  Server->Sim().State().Faults.Clear();
+  Show(Units->TreeNode);
+  ASSERT_EQ(Node->Network()->GetInterfaceState(), "running");
+  // The delete reads no status before its take-back does: the close before it is an answer.
+  Refuse();
+  Answer = 1;
+  Server->Fault(qtest::Answer("DBDelete", "408 Operation failed: Busy"));
+  Shown.clear();
+  ShownTexts.clear();
+  try {
+    Node->Delete();
+  } catch (const std::exception&) {}
+  UntilPutOffCallsAreDue();
+  ASSERT_NE(Project->Networks->FindByNumber(254), nullptr);
+  ASSERT_EQ(Node->Network()->GetInterfaceState(), "running");
+  ASSERT_THAT(ShownTexts, ::testing::Contains(::testing::HasSubstr("Busy")))
+      << "the take-back's box tells the refused read";
+  Shown.clear();
+  ShownTexts.clear();
+  Show(Units->TreeNode);
+  Show(Node->TreeNode);
+  ReadPutOff();
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), StatusNotReadMessage), 0)
+      << ::testing::PrintToString(ShownTexts);
+}
+
 // Another program closes the network while the gateway answers its run and refuses the rest of
 // its status: the run answered is taken, and the installer, told once of the refusal while it
 // ran, hears of it again in words that say it is now shown closed.

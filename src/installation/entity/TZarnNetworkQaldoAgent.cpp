@@ -519,7 +519,22 @@ void TZarnNetworkQaldoAgent::Delete() {
   removal.Whole = named + " on neither its running side nor in the project database";
   removal.Apart = "the project database holds " + named + " while its running side may not";
   // The take-back's box tells what became of its read.
-  removal.ReadBack = [&] { LoadStatus(true); };
+  removal.ReadBack = [&, space = network->GetWorkSpace(), oid = network->GetOIDText()] {
+    try {
+      LoadStatus(true);
+    } catch (const std::exception& e) {
+      // The box tells a refusal of the read as the notice would, once: after the open the
+      // take-back made, whose step in the model waits for the road's end, so that the views
+      // after it do not tell it again.
+      if (!IsConnectionLoss(e) && !EndsTheRoadAsSilence(e))
+        RunHeldRepairModelStep({{}, [space, oid] {
+                                  if (auto* read =
+                                          dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)))
+                                    read->FirstStatusFailure();
+                                }});
+      throw;
+    }
+  };
   // The database let the network go before a take-back could run: the delete stands, the
   // running side takes what the database holds, and the model lets the network go too, once
   // nothing the installer has open uses it.
