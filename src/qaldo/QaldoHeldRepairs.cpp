@@ -61,13 +61,13 @@ std::map<TQaldoCommunicator*, std::vector<THeldRepair>>& HeldRepairs() {
   return held;
 }
 
-// The repairs of the gateway alone whose communicator went, for the gateway it spoke to.
+// The repairs of the gateway alone whose communicator went, for the gateway it spoke to, as the
+// installer configured it: the host as given and the port. Its connection with TLS or without
+// is the same gateway. No name is looked up when they are parked: a communicator goes in a
+// destructor, often with the link (and the name service) lost.
 struct TParkedRepairs {
-  // The addresses that name the gateway: the same gateway under another name of its machine
-  // ("localhost", "127.0.0.1") shares one of them.
-  std::vector<std::string> Gateway;
-  // The host as the installer named it.
   std::string Host;
+  int Port = 0;
   std::vector<THeldRepair> Repairs;
 };
 
@@ -76,25 +76,32 @@ std::vector<TParkedRepairs>& ParkedRepairs() {
   return parked;
 }
 
-std::vector<std::string> GatewayOf(TQaldoCommunicator* communicator) {
-  return ResolvedAddresses(communicator->Host,
-                           communicator->UseTls ? TQaldoCommunicator::TlsPort : communicator->Port);
-}
-
 bool NamesOneGateway(const std::vector<std::string>& one, const std::vector<std::string>& other) {
   return std::any_of(one.begin(), one.end(), [&other](const std::string& address) {
     return std::find(other.begin(), other.end(), address) != other.end();
   });
 }
 
+bool ParkedUnderItsName(const TParkedRepairs& those, TQaldoCommunicator* communicator) {
+  return those.Port == communicator->Port && SameText(Trim(those.Host), Trim(communicator->Host));
+}
+
+// The same host as given; or another name of the same machine ("localhost" for "127.0.0.1"),
+// looked up only when the repairs are to be taken. A name that does not resolve then is its own.
+bool ParkedFor(const TParkedRepairs& those, TQaldoCommunicator* communicator) {
+  if (those.Port != communicator->Port) return false;
+  return ParkedUnderItsName(those, communicator) ||
+         NamesOneGateway(ResolvedAddresses(those.Host, those.Port),
+                         ResolvedAddresses(communicator->Host, communicator->Port));
+}
+
 // The repairs parked for the communicator's gateway, held first on it, in the order parked.
 void TakeParkedRepairs(TQaldoCommunicator* communicator) {
   std::vector<TParkedRepairs>& parked = ParkedRepairs();
   if (parked.empty()) return;
-  const std::vector<std::string> gateway = GatewayOf(communicator);
   std::vector<THeldRepair> taken;
   std::erase_if(parked, [&](TParkedRepairs& those) {
-    if (!NamesOneGateway(those.Gateway, gateway)) return false;
+    if (!ParkedFor(those, communicator)) return false;
     taken.insert(taken.end(), those.Repairs.begin(), those.Repairs.end());
     return true;
   });
@@ -728,13 +735,13 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
     repair.Object.Connection = 0;
     repair.AwaitsAnswer = false;
   }
-  const std::vector<std::string> gateway = GatewayOf(communicator);
   std::vector<TParkedRepairs>& parked = ParkedRepairs();
-  auto same = std::find_if(parked.begin(), parked.end(), [&gateway](const TParkedRepairs& those) {
-    return NamesOneGateway(those.Gateway, gateway);
-  });
+  auto same =
+      std::find_if(parked.begin(), parked.end(), [communicator](const TParkedRepairs& those) {
+        return ParkedUnderItsName(those, communicator);
+      });
   if (same == parked.end()) {
-    parked.push_back({gateway, communicator->Host, std::move(repairs)});
+    parked.push_back({communicator->Host, communicator->Port, std::move(repairs)});
     return;
   }
   std::move(repairs.begin(), repairs.end(), std::back_inserter(same->Repairs));

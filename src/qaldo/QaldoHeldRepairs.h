@@ -204,9 +204,10 @@ class EQaldoObjectGone : public EQaldoCommandError {
 // time (it may or may not have taken the command), or a read that told nothing.
 bool IsUnknownOutcome(const std::exception& failure);
 // The communicator goes: its repairs of a model with it, those of the gateway alone wait for
-// the next communicator to the same gateway that runs the held repairs. A gateway is named by
-// the addresses its host resolves to, with the port: the same gateway under another name of
-// its machine ("localhost" for "127.0.0.1") takes them.
+// the next communicator to the same gateway that runs the held repairs. A gateway is named as
+// the installer configured it, its host as given and its port, with TLS or without; the same
+// gateway under another name of its machine ("localhost" for "127.0.0.1") takes them too, the
+// names looked up only then.
 void ParkHeldRepairs(TQaldoCommunicator* communicator);
 // What the gateway answered of the object: held as described, held otherwise (another program
 // readdressed it, or completed a half object), or held no more at all (none under its OID below

@@ -425,15 +425,20 @@ TEST_F(TagApiTest, ATakeBackLeftForTheHostBeforeWaitsForThatGatewayUnderAnyName)
   struct TRow {
     const char* Host;
     bool SameGateway;
+    // The connection that left the take-back spoke TLS to the gateway, the next one does not:
+    // one gateway as the installer configured it.
+    bool TlsBefore = false;
   };
-  for (const TRow row : {TRow{"localhost", true}, TRow{"127.0.0.2", false}}) {
-    SCOPED_TRACE(row.Host);
+  for (const TRow row :
+       {TRow{"localhost", true}, TRow{"localhost", true, true}, TRow{"127.0.0.2", false}}) {
+    SCOPED_TRACE(std::string(row.Host) + (row.TlsBefore ? ", TLS before" : ""));
     Connect();
     TagSelectProject("HOME");
     Server->Fault("disconnect for dbset times 1");
     EXPECT_NE(Raised([] { TagCreateApplication("HOME", "30", "Blinds"); }), "");
     while (GatewayWorkspace()->Communicator->IsConnected()) plat::ProcessMessages();
     ASSERT_TRUE(HasHeldRepairs(GatewayWorkspace()->Communicator));
+    GatewayWorkspace()->Communicator->UseTls = row.TlsBefore;
     TagSetHost(row.Host);
     std::vector<std::string> shown;
     TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
