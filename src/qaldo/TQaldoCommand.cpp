@@ -2,13 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <sstream>
+#include <string_view>
 #include <utility>
 
+#include "kel_common/Kel_Log.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoLook.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/TqdConnectionAdministrator.h"
 #include "qaldo/commands/QaldoReplyRules.h"
@@ -287,6 +293,52 @@ std::string TimeOutWords(uint32_t ms) {
   return "The gateway did not answer within " + seconds + (ms == 1000 ? " second" : " seconds");
 }
 
+namespace {
+TWriteInLookEvent& WriteInLookEvent() {
+  static TWriteInLookEvent event;
+  return event;
+}
+
+[[noreturn]] void RefuseWriteInLook(const TLook& look, const std::string& command) {
+  const std::string line = "Refused while looking at the gateway (" + look.What + "): " + command;
+  std::fprintf(stderr, "%s\n", line.c_str());
+  if (LogManager() && LogManager()->Log().IsActive()) LogManager()->Log().AddLine(line);
+  if (const TWriteInLookEvent event = WriteInLookEvent()) event(look.What, command);
+  throw EQaldoWriteInLook(line);
+}
+}  // namespace
+
+TWriteInLookEvent SetOnWriteInLook(TWriteInLookEvent event) {
+  return std::exchange(WriteInLookEvent(), std::move(event));
+}
+
+bool IsGatewayWrite(const std::string& commandText) {
+  // Word by word; "*" stands for any one word (the unit or the network).
+  static constexpr std::string_view Writes[] = {
+      "DBADD", "DBSET", "DBDELETE", "DBSAVE", "DBCOPY", "DBRENAMENET", "PROJECT SAVE",
+      "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME", "PROJECT COPY", "PROJECT STOP",
+      "PROJECT CLOSE", "TRANSFORM PROJECT", "NET DELETE", "NET RENAME", "NET CLOSE",
+      "NET LOAD", "NET SAVE", "NET LEARN", "NET SET_PROJECT_IDENTIFY", "NET SYNC", "PP SET",
+      "PP SAVE", "PP RESET_TO_DEFAULTS", "PP CANCEL_LOCK", "FILE UPLOAD", "SET", "ON", "OFF",
+      "RAMP", "TRIGGER EVENT", "LIGHTING LABEL", "ENABLE LABEL", "TRIGGER LABEL", "DO * SYNC",
+      "DO * PSYNC", "DO * QSYNC", "DO * UNRAVEL", "DO * RESETOPSTATS"};
+  std::vector<std::string> said;
+  std::istringstream in(commandText);
+  for (std::string word; in >> word;) {
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    said.push_back(word);
+  }
+  for (std::string_view write : Writes) {
+    std::istringstream pattern{std::string(write)};
+    size_t i = 0;
+    bool match = true;
+    for (std::string word; match && pattern >> word; ++i)
+      match = i < said.size() && (word == "*" || word == said[i]);
+    if (match) return true;
+  }
+  return false;
+}
+
 void SetBeforeQaldoCommand(std::function<void(TQaldoCommunicator* communicator)> hook) {
   BeforeCommand() = std::move(hook);
 }
@@ -309,6 +361,8 @@ uint8_t TQaldoCommand::Execute() {
   } end{this};
 
   BuildCommandText();
+  if (const TLook* look = TLook::Standing(); look && IsGatewayWrite(CommandText))
+    RefuseWriteInLook(*look, CommandText);
   // std::string holds UTF-8 already: the text goes out as it stands.
   State = csRunning;
   FailException = nullptr;

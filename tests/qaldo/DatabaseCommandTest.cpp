@@ -3,7 +3,11 @@
 #include <pugixml.hpp>
 
 #include "support/QaldoTestSupport.h"
+#include "qaldo/TQaldoLook.h"
 #include "qaldo/commands/TqdcDB.h"
+#include "qaldo/commands/TqdcGet.h"
+#include "qaldo/commands/TqdcPP.h"
+#include "qaldo/commands/TqdcProject.h"
 
 using namespace qtest;
 
@@ -201,6 +205,106 @@ TEST_F(DatabaseCommandTest, SaveXmlCopyAndRename) {
               "renamed", xml("!20"), "dbgetxml !20", "", "done",
               [](TqdcDBGetXML& x) { EXPECT_NE(x.Xml.find("253"), std::string::npos); }),
       });
+}
+
+// While a look stands, a command that would change what the gateway holds never leaves: it is
+// refused, told to the event, and raised naming the look and the command; reads go out. The
+// installer's own writes inside a look, and every write once the looks have ended, go out.
+TEST_F(DatabaseCommandTest, AWriteInsideALookIsRefusedBeforeItLeaves) {
+  TSimServer server({}, kCommandFixture);
+  TQaldoCommunicator& c = ConnectedTo(server, "HOME");
+  std::vector<std::string> told;
+  TWriteInLookEvent outer =
+      SetOnWriteInLook([&](const std::string& look, const std::string& command) {
+        told.push_back(look + ": " + command);
+      });
+  // The command of the class, filled, on the connection.
+  auto making = [&c]<class T>(std::function<void(T&)> fill) {
+    return std::function<TOwned<TQaldoCommand>()>([&c, fill] {
+      TOwned<T> command = MakeOwned<T>(&c);
+      fill(*command);
+      return TOwned<TQaldoCommand>(std::move(command));
+    });
+  };
+  const struct TCase {
+    const char* Name;
+    std::function<TOwned<TQaldoCommand>()> Make;
+    std::string Text;
+    bool Writes;
+  } cases[] = {
+      {"a read", making(std::function([](TqdcDBGet& g) { g.Path = "!20/TagName"; })),
+       "dbget !20/TagName", false},
+      {"add", making(std::function([](TqdcDBAdd& a) {
+         a.Path = "254/56";
+         a.Item = "Group";
+       })),
+       "DBAdd 254/56 Group", true},
+      {"value", making(std::function([](TqdcDBSet& v) {
+         v.Path = "!20/TagName";
+         v.Value = "Lamps";
+       })),
+       "dbset !20/TagName Lamps", true},
+      {"delete", making(std::function([](TqdcDBDelete& d) { d.Path = "!20"; })), "DBDelete !20",
+       true},
+      {"project save", making(std::function([](TqdcProjectSave& p) { p.ProjectName = "HOME"; })),
+       "project save HOME", true},
+      {"a unit's value, named in any case",
+       making(std::function([](TqdcGeneric& g) { g.GenericText = "Pp Set s1 Name X"; })),
+       "Pp Set s1 Name X", true},
+  };
+  uint64_t mark = 0;
+  server.ReceivedLines(mark);
+  auto sent = [&](const std::string& text) {
+    // A round trip: what went before it has reached the server.
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(&c));
+    noop->Execute();
+    const std::vector<std::string> lines = server.ReceivedLines(mark);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("]" + text) != std::string::npos;
+    });
+  };
+  for (const TCase& row : cases) {
+    SCOPED_TRACE(row.Name);
+    told.clear();
+    {
+      TLook outerLook("the tree filled");
+      {
+        TLook look("a node shown");
+        TOwned<TQaldoCommand> command = row.Make();
+        if (row.Writes) {
+          ExpectFailure<EQaldoWriteInLook>(
+              [&] { command->Execute(); },
+              "Refused while looking at the gateway (a node shown): " + row.Text);
+          EXPECT_EQ(told, std::vector<std::string>{"a node shown: " + row.Text});
+        } else {
+          EXPECT_NO_THROW(command->Execute());
+        }
+        EXPECT_EQ(sent(row.Text), !row.Writes);
+      }
+      // The outer look still stands once the inner has ended.
+      if (row.Writes) {
+        EXPECT_THROW(row.Make()->Execute(), EQaldoWriteInLook);
+        EXPECT_FALSE(sent(row.Text));
+      }
+      {
+        TInstallerWrites asked;
+        EXPECT_EQ(TLook::Standing(), nullptr);
+        try {
+          row.Make()->Execute();
+        } catch (const EQaldoWriteInLook&) {
+          ADD_FAILURE() << "refused where the installer asked";
+        } catch (const std::exception&) {
+          // The gateway's own answer to the command is not what this row is about.
+        }
+        EXPECT_TRUE(sent(row.Text));
+      }
+      ASSERT_NE(TLook::Standing(), nullptr);
+      EXPECT_EQ(TLook::Standing()->What, "the tree filled");
+    }
+    EXPECT_EQ(TLook::Standing(), nullptr);
+    EXPECT_EQ(told.size(), row.Writes ? 2u : 0u);
+  }
+  SetOnWriteInLook(std::move(outer));
 }
 
 }  // namespace

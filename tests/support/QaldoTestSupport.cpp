@@ -36,6 +36,10 @@ uint16_t FreePort() {
 // --- TSimServer ---
 
 TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) : Fixture(fixture) {
+  // Whatever a test walks against the gateway, a look that tries to write fails it.
+  OuterWriteInLook = SetOnWriteInLook([](const std::string& look, const std::string& command) {
+    ADD_FAILURE() << "A look tried to write to the gateway (" << look << "): " << command;
+  });
   config.Port = 0;
   Log = std::make_unique<sim::Log>(Folder.Path + "/sim.log");
   Server = std::make_unique<sim::Server>(config, *Log);
@@ -46,7 +50,10 @@ TSimServer::TSimServer(sim::ServerConfig config, const std::string& fixture) : F
   if (!error.empty()) ADD_FAILURE() << "qaldo-sim: " << error;
 }
 
-TSimServer::~TSimServer() { Server->Stop(); }
+TSimServer::~TSimServer() {
+  Server->Stop();
+  SetOnWriteInLook(std::move(OuterWriteInLook));
+}
 
 void TSimServer::Restart() {
   sim::ServerConfig config = Server->State().Config;

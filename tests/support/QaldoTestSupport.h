@@ -16,6 +16,7 @@
 
 #include "platform/Clock.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoLook.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "sim/Server.h"
@@ -53,6 +54,7 @@ class TSimServer {
   std::string Fixture;
   std::unique_ptr<sim::Log> Log;
   std::unique_ptr<sim::Server> Server;
+  TWriteInLookEvent OuterWriteInLook;
 };
 
 // Each unit of a network of a project the simulator's database holds, by its address ("none":
