@@ -18,6 +18,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TQaldoLook.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TThreadCommandSocket.h"
@@ -474,6 +475,9 @@ void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runn
 }
 
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
+  // Whatever road meets the reconnect, the repairs finish what the installer's own earlier
+  // commands began, or take back what he answered Yes to: his writes, never a look's.
+  TInstallerWrites earlierCommands;
   TakeParkedRepairs(communicator);
   auto found = HeldRepairs().find(communicator);
   if (found == HeldRepairs().end()) return;

@@ -18,6 +18,7 @@
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/KeyStore.h"
 #include "keshgui/ReportingApplication.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Preferences.h"
 
 namespace {
@@ -93,9 +94,14 @@ void TDialogDirector::Finished() {
 }
 
 bool TDialogDirector::Execute() {
-  CreateForm();
-  BindControls();
-  LoadForm();
+  {
+    // Opening shows what is there: whatever the dialog reads to fill itself, only its
+    // installer's OK changes anything.
+    TLook look("a dialog opened");
+    CreateForm();
+    BindControls();
+    LoadForm();
+  }
   KEL_ASSERT(Form, "CreateForm made no form");
 
   static_cast<TDirectorHook*>(FContext.get())->OnActivate = [this] { FormActivated(); };

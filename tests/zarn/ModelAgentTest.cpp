@@ -684,17 +684,12 @@ TEST_F(ModelAgentTest, LabelLanguagesAndModemInterfacesAreSentAsTheirCommands) {
   french->SetIdentifier(74);
   main->SetDefaultLanguageType(french.get());
   lighting->SaveWith({"SaveLbxLanguageToApplication"});
-  // Asking for the kind made the enable control application, and saved it.
-  TZarnApplication* enable = main->Applications->Find(203);
-  ASSERT_NE(enable, nullptr);
-  const std::string app = enable->GetOIDText();
   main->Applications->Find(202)->SaveWith({"SaveLbxLanguageToApplication"});
-  EXPECT_EQ(Sent(),
-            (std::vector<std::string>{
-                "dbgetxml !20/203", "DBAdd !20 Application", "dbset !" + app + "/Address 203",
-                "dbset !" + app + "/Description ", "dbset !" + app + "/TagName Enable Control",
-                "project save HOME", "LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
-                "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));
+  // The kind is told by the application's number: the network's missing enable control
+  // application is neither made nor saved on the way.
+  EXPECT_EQ(main->Applications->Find(203), nullptr);
+  EXPECT_EQ(Sent(), (std::vector<std::string>{"LIGHTING LABEL !30 74 0 - SET_LANGUAGE ",
+                                               "TRIGGER LABEL !31 74 0 - SET_LANGUAGE "}));
   main->SetDefaultLanguageType(nullptr);
 
   TNetworkInterface* link = main->GetInterface();

@@ -523,8 +523,8 @@ bool TZarnApplicationManager::EnsureUnusedGroups() {
   for (int i = 0; i < GetCount(); ++i) {
     TZarnGroupManager* groups = ApplicationAt(i)->Groups;
     if (groups->GetGroup(UnusedGroupNumber, false)) continue;
-    groups->GetGroup(UnusedGroupNumber, true);
-    made = true;
+    // One another program made meanwhile is taken in as it stands: not ours to save.
+    if (groups->GetGroup(UnusedGroupNumber, true)->AddedOnConnection != 0) made = true;
   }
   return made;
 }

@@ -91,9 +91,9 @@ bool AddOrUseServerObject(TQaldoAgent& agent, TQaldoObject* owner, const std::st
 // --- TQaldoLbxAgent
 
 std::string TQaldoLbxAgent::GetApplicationKind(TZarnApplication* application) {
-  TZarnNetwork* network = application->GetNetwork();
-  if (network && application == network->GetEnableControlApplication()) return "ENABLE";
-  if (network && application == network->GetTriggerControlApplication()) return "TRIGGER";
+  // Told by its number: working out a label's kind looks, and makes nothing the network lacks.
+  if (application->GetNumber() == EnableControlApplicationNumber) return "ENABLE";
+  if (application->GetNumber() == TriggerControlApplicationNumber) return "TRIGGER";
   return "LIGHTING";
 }
 

@@ -344,8 +344,8 @@ void TZarnNetwork::CreateStandardApplications() {
        {LightingApplicationNumber, TelephonyApplicationNumber, TriggerControlApplicationNumber,
         EnableControlApplicationNumber, HeatingApplicationNumber, UnusedApplicationNumber}) {
     if (Applications->Find(number)) continue;
-    GetApplication(number);
-    made = true;
+    // One another program made meanwhile is taken in as it stands: not ours to save.
+    if (GetApplication(number)->AddedOnConnection != 0) made = true;
   }
   if (Applications->EnsureUnusedGroups()) made = true;
   TZarnApplication* lighting = Applications->Find(LightingApplicationNumber);

@@ -63,8 +63,8 @@ int AssignHelpTopic(TZarnApplication* application, TAssignHelp kind) {
   static constexpr int EnableControlTopics[] = {1173, 1174, 1178, 1179};
   static constexpr int LightingTopics[] = {1310, 1311, 1317, 1318};
   static constexpr int OtherTopics[] = {1314, 1315, 1321, 1322};
-  TZarnNetwork* network = application ? application->GetNetwork() : nullptr;
-  if (network && application == network->GetEnableControlApplication())
+  // Told by its number: a help topic looks, and makes nothing the network lacks.
+  if (application && application->GetNumber() == EnableControlApplicationNumber)
     return EnableControlTopics[kind];
   if (application && application->GetNumber() == LightingApplicationNumber)
     return LightingTopics[kind];

@@ -22,9 +22,11 @@
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/CurrentApplicationManager.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TGroupLanguage.h"
+#include "qaldo/TQaldoLook.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
@@ -191,9 +193,7 @@ void TddNetworkLbxExplorer::UpdateSetDefaultButton() {
 }
 
 void TddNetworkLbxExplorer::FillTree() {
-  // The default node is the lighting application's: made before the tree, so that it is there
-  // to be chosen.
-  if (Network) Network->GetLightingApplication();
+  TLook look("the label explorer filled");
   FillLanguageTree();
   UpdateLanguageIcons();
   SelectDefault();
@@ -238,7 +238,9 @@ void TddNetworkLbxExplorer::SelectDefault() {
   for (int i = 0; i < tree->topLevelItemCount(); ++i) {
     QTreeWidgetItem* root = tree->topLevelItem(i);
     if (!preferred || NodeLanguage(root) != preferred) continue;
-    TZarnApplication* lighting = Network->GetLightingApplication();
+    // The lighting application's node where the network has one; a network that lacks it
+    // shows what it holds (the label tools look, and make nothing).
+    TZarnApplication* lighting = Network->Applications->Find(LightingApplicationNumber);
     QTreeWidgetItem* chosen = root->childCount() == 0 ? root : nullptr;
     for (int c = 0; c < root->childCount() && !chosen; ++c)
       if (NodeApplication(root->child(c)) == lighting) chosen = root->child(c);

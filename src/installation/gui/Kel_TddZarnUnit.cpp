@@ -35,6 +35,7 @@
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "platform/Clock.h"
@@ -305,6 +306,10 @@ void TddZarnUnit::CreateForm() {
         if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
       }
     } end{unit, physical};
+    // A unit's read still makes the applications and groups the unit names that the project
+    // lacks (every family's agent takes them through the network's make-when-missing lookups):
+    // the one road a look lets write, marked here until those reads show what is missing.
+    TInstallerWrites unitNames;
     if (CounterpartLocked()) {
       if (ShowNumberedMessage(physical ? 3165 : 3164) != 1)
         throw EDirectorFailed("Read-only opening refused");

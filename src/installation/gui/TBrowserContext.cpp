@@ -21,6 +21,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "platform/Environment.h"
+#include "qaldo/TQaldoLook.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "shell/Kel_TKelToolbox.h"
@@ -262,6 +263,7 @@ TTreeNode* BrowserAddTreeNode(TBrowserContext* browser, TTreeNode* parent, TKesh
     manager->AssignObject(object);
     manager->Browser = browser;
     manager->IconRecord = iconRecord;
+    TLook look("a node's caption");
     manager->UpdateTreeNode();
   } else {
     FreeObject(iconRecord);
@@ -282,6 +284,7 @@ TListItem* BrowserAddListItem(TBrowserContext* browser, TKeshElement* object,
     manager->ListItem = row;
     manager->AssignObject(object);
     manager->Browser = browser;
+    TLook look("a row of the list");
     manager->UpdateListItem();
   }
   return row;
@@ -311,12 +314,14 @@ void BrowserRebuildChildren(TBrowserContext* browser, TTreeNode* node, bool& kno
   known = false;
   if (!node) return;
   while (node->childCount() > 0) RemoveNodeOnly(browser, node->child(0));
+  TLook look("a node expanded");
   if (TNodeManager* manager = NodeManagerOf(node)) manager->AddChildNodes(known);
   if (!(known && node->childCount() == 0))
     node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
 }
 
 void BrowserRefreshNode(TBrowserContext* browser, TTreeNode* node) {
+  TLook look("a node refreshed");
   if (TNodeManager* manager = NodeManagerOf(node)) manager->Refresh();
 }
 
@@ -384,6 +389,7 @@ void ShowNodeFrame(TBrowserContext* browser, TTreeNode* node, const std::string&
 // Clears the list and fills it with the node's rows, columns, menus, heading, path and count;
 // without its content, the node's heading, path and the empty list alone.
 void ShowNodeOnce(TBrowserContext* browser, TTreeNode* node, bool withContent) {
+  TLook look("a node shown");
   QTreeWidget* tree = browser->TreeView;
   const bool hadFocus = tree->hasFocus();
   QWidget* container = tree->parentWidget();
@@ -606,6 +612,7 @@ void BrowserExecuteDefaultAction(TBrowserContext* browser, TNodeManager* manager
   }
   FreeObject(director);
   TGuiControllerLock lock;
+  TLook look("a row of the list");
   manager->UpdateListItem();
 }
 

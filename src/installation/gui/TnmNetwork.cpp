@@ -32,6 +32,7 @@
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoLook.h"
 #include "shell/Kel_DialogMessages.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/gui/TnmApplication.h"
@@ -190,7 +191,11 @@ void TnmNetwork::AddChildNodes(bool& known) {
   TWaitCursor wait;
   TZarnNetwork* network = Network();
   if (!network) return;
-  network->CreateStandardApplications();
+  {
+    // The one write of an expansion: the standard set the installer's network must have.
+    TInstallerWrites asked;
+    network->CreateStandardApplications();
+  }
   BrowserAddTreeNode(Browser, TreeNode, network, New<TnmUnits>(), nullptr, false);
   BrowserAddTreeNode(Browser, TreeNode, network->Applications, New<TnmApplications>(), nullptr,
                      false);

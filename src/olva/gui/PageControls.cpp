@@ -20,6 +20,7 @@
 #include "keshgui/Kel_TKeshComboBox.h"
 #include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TKeshTMSGridController.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
 #include "olva/gui/MessageDlg.h"
@@ -209,6 +210,8 @@ void OfferToMakeMissingGroups(TdornFirmwareUnit* unit) {
   // A gateway that refuses or drops the link leaves the rest as read: what was made is bound,
   // the others stay missing, and the installer reads why.
   try {
+    // Asked and answered: the making is the installer's, whatever look led to the question.
+    TInstallerWrites asked;
     for (TZarnGroupReferenceAttribute* reference : missing) reference->MakeMissing();
   } catch (const EAbort&) {
     throw;

@@ -32,6 +32,7 @@
 #include "olva/gui/TWupTipOfTheDay.h"
 #include "olva/gui/TfrmTreeForm.h"
 #include "shell/WaitCursor.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/CmdParam.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_FileDialogs.h"
@@ -493,10 +494,13 @@ bool TMainForm::OpenProject(const std::string& fileName) {
     SetFirmwareUnit(Unit);
     try {
       std::string name = fileName;
-      DataModule->LoadProject(name);
-      SetProjectTitleFromFileName(name);
-      missingLibrary = Unit->GetWordLibrary()->RefreshAudioLibraries();
-      BuildNavigationTree();
+      {
+        TLook look("a project opened");
+        DataModule->LoadProject(name);
+        SetProjectTitleFromFileName(name);
+        missingLibrary = Unit->GetWordLibrary()->RefreshAudioLibraries();
+        BuildNavigationTree();
+      }
       DataModule->GetUnitWorkSpace()->SetModified(false);
       if (FileExists(name)) WupFileList->AddFile(name);
     } catch (...) {

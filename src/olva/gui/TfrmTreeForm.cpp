@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "kel_common/Kel_Look.h"
 #include "olva/gui/TEditorPageRegistry.h"
 #include "olva/gui/TKel_Header.h"
 #include "olva/gui/TWupfrmButtons.h"
@@ -249,6 +250,7 @@ void TfrmTreeForm::HostIn(QWidget* panel) {
 
 void TfrmTreeForm::ShowPage(const std::string& className) {
   CheckRebuild("The project's page");
+  TLook look("a page shown");
   TUpdateLockScope lock([this] { TakeUpdateLock(); }, [this] { ReleaseUpdateLock(); });
   TWaitCursor wait;
   // A handler of the page shown until now may be running below (a question, a wait that

@@ -1,0 +1,235 @@
+// Looking writes nothing to the gateway: every road the installer takes to see what the project
+// holds (help topics, labels, trees filled and shown, dialogs opened and given up) leaves the
+// gateway's log without a write, whether the project lacks objects, another program made them
+// meanwhile, or the gateway restarted. Expanding a network makes the standard applications it
+// lacks, and only those this program made are its to save.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppNodeFixtures.h"
+#include "TobrinFixtures.h"
+#include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/TZarnApplication.h"
+#include "installation/entity/TZarnApplicationQaldoAgent.h"
+#include "installation/entity/TZarnNetwork.h"
+#include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/TBrowserContext.h"
+#include "installation/gui/TNodeManager.h"
+#include "installation/gui/TnmNetwork.h"
+#include "keshgui/ModalSeam.h"
+#include "sim/Database.h"
+#include "support/GatewayWrites.h"
+
+namespace {
+
+// The demonstration project the simulator serves, with a third network that holds nothing yet.
+class Looking : public AppNodeTest {
+ protected:
+  std::string FixtureText() override {
+    std::ifstream file(QALDO_DEMO_FIXTURE);
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const size_t end = text.find("</project>");
+    EXPECT_NE(end, std::string::npos);
+    text.insert(end, R"(<Network TagName="Annex" Address="252" NetworkNumber="252">
+      <Interface InterfaceType="Serial" InterfaceAddress="/dev/ttyS1"/>
+    </Network>
+  )");
+    return text;
+  }
+  // Another program makes the standard applications the network lacks, and group 255 in every
+  // application, after this one read the project.
+  void AnotherProgramMakesTheStandardSet(long network) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject* net = db.FindProject("DEMO")->FindNetwork(network);
+    ASSERT_NE(net, nullptr);
+    for (int number : {56, 224, 202, 203, 136, 255})
+      if (!net->ChildByAddress(number, false)) {
+        sim::DbObject& application = db.AddObject(*net, "Application");
+        application.SetValue("Address", std::to_string(number));
+        application.SetValue("TagName", "Theirs " + std::to_string(number));
+      }
+    for (const auto& child : net->Children)
+      if (child->Kind == "Application" && !child->ChildByAddress(255, false)) {
+        sim::DbObject& group = db.AddObject(*child, "Group");
+        group.SetValue("Address", "255");
+        group.SetValue("TagName", "<Unused>");
+      }
+  }
+  std::vector<std::string> Writes(uint64_t& mark) {
+    return qtest::GatewayWrites(Server->ReceivedLines(mark));
+  }
+  // The node at the path of child indexes from the top, or none where the tree has changed.
+  QTreeWidgetItem* NodeAt(const std::vector<int>& path) {
+    QTreeWidgetItem* node = nullptr;
+    for (int index : path) {
+      const int count = node ? node->childCount() : Form->TreeView1->topLevelItemCount();
+      if (index >= count) return nullptr;
+      node = node ? node->child(index) : Form->TreeView1->topLevelItem(index);
+    }
+    return node;
+  }
+  // Expands every node below the path as the installer would; the paths of all, in order.
+  void ExpandAll(std::vector<int> path, std::vector<std::vector<int>>& all) {
+    QTreeWidgetItem* node = NodeAt(path);
+    if (!node) return;
+    all.push_back(path);
+    node->setExpanded(true);
+    for (int i = 0; node && i < node->childCount(); ++i) {
+      std::vector<int> child = path;
+      child.push_back(i);
+      ExpandAll(child, all);
+      node = NodeAt(path);
+    }
+  }
+  TNodeManager* RowAt(int index) {
+    return index < Form->lsvMain->topLevelItemCount()
+               ? NodeManagerOf(Form->lsvMain->topLevelItem(index))
+               : nullptr;
+  }
+};
+
+TEST_F(Looking, NoLookWritesToTheGateway) {
+  // How each dialog is given up: Cancel, Esc, the close box, in turn.
+  int givenUp = 0;
+  auto giveUp = [&](QDialog& dialog) {
+    switch (givenUp++ % 3) {
+      case 0:
+        dialog.reject();
+        break;
+      case 1:
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
+      default:
+        dialog.close();
+    }
+  };
+  const struct TRow {
+    const char* Name;
+    std::function<void()> Before;
+    // The networks whose expansion makes what they lack, and saves the project.
+    std::set<long> Making;
+  } rows[] = {
+      {"the demonstration project", nullptr, {254, 253, 252}},
+      {"the gateway restarted after the project was read",
+       [this] {
+         Server->Restart();
+         WaitForTheLoss();
+         UntilPutOffCallsAreDue();
+         // The installer's next command finds the gateway again.
+         AnInstallersCommand();
+         UntilPutOffCallsAreDue();
+         Shown.clear();
+         ShownTexts.clear();
+       },
+       {254, 253, 252}},
+      {"another program made the standard applications after the project was read",
+       [this] {
+         for (long network : {254, 253, 252}) AnotherProgramMakesTheStandardSet(network);
+       },
+       {}},
+  };
+  bool first = true;
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(row.Name);
+    StartRow(first);
+    ASSERT_FALSE(HasFatalFailure());
+    SetModalAnswerer(giveUp);
+    if (row.Before) row.Before();
+    uint64_t mark = 0;
+    Server->ReceivedLines(mark);
+    auto looked = [&](const std::string& look) {
+      EXPECT_EQ(Writes(mark), std::vector<std::string>()) << look;
+      // A unit of a type this program has no dialog for says so (2064); nothing else is told.
+      std::erase(Shown, 2064);
+      EXPECT_TRUE(Shown.empty()) << look << ": " << ::testing::PrintToString(ShownTexts);
+      Shown.clear();
+      ShownTexts.clear();
+    };
+    std::vector<TZarnNetwork*> networks;
+    for (int i = 0; i < Project->Networks->GetCount(); ++i)
+      networks.push_back(Project->Networks->NetworkAt(i));
+    ASSERT_EQ(networks.size(), 3u);
+
+    // Before any expansion: what the model holds of each network is all the looks see.
+    for (TZarnNetwork* network : networks)
+      for (int a = 0; a < network->Applications->GetCount(); ++a) {
+        TZarnApplication* application = network->Applications->ApplicationAt(a);
+        for (TAssignHelp kind : {ahGroupAdd, ahGroupEdit, ahLevelAdd, ahLevelEdit})
+          AssignHelpTopic(application, kind);
+        TQaldoLbxAgent::GetApplicationKind(application);
+      }
+    looked("help topics and label kinds");
+    std::vector<QTreeWidgetItem*> networkNodes;
+    for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
+      networkNodes.push_back(Form->TreeView1->topLevelItem(i));
+    for (QTreeWidgetItem* node : networkNodes) {
+      auto* manager = dynamic_cast<TnmNetwork*>(NodeManagerOf(node));
+      ASSERT_NE(manager, nullptr);
+      BrowserShowNode(Form->Browser(), node);
+      manager->EditLabels();
+      manager->RunHandler([&] { BrowserExecuteDefaultAction(Form->Browser(), manager); });
+      looked("network " + manager->Network()->GetTagName() + " shown, its dialogs given up");
+    }
+
+    // The installer's expansion: the standard set, made where it is missing.
+    for (QTreeWidgetItem* node : networkNodes) {
+      auto* manager = dynamic_cast<TnmNetwork*>(NodeManagerOf(node));
+      const long number = manager->Network()->GetNetworkNumber();
+      SCOPED_TRACE(number);
+      node->setExpanded(true);
+      const std::vector<std::string> made = Writes(mark);
+      const bool saved = std::any_of(made.begin(), made.end(), [](const std::string& line) {
+        return line.find("project save") != std::string::npos;
+      });
+      EXPECT_EQ(saved, row.Making.count(number) == 1) << ::testing::PrintToString(made);
+      if (!row.Making.count(number)) {
+        EXPECT_EQ(made, std::vector<std::string>());
+      }
+      for (int standard : {56, 224, 202, 203, 136, 255})
+        EXPECT_NE(manager->Network()->Applications->Find(standard), nullptr) << standard;
+      EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+      Shown.clear();
+      ShownTexts.clear();
+    }
+
+    // Now every node: expanded, shown, each row chosen, each dialog opened and given up.
+    std::vector<std::vector<int>> all;
+    for (int i = 0; i < static_cast<int>(networkNodes.size()); ++i) ExpandAll({i}, all);
+    looked("every node expanded");
+    for (const std::vector<int>& path : all) {
+      QTreeWidgetItem* node = NodeAt(path);
+      if (!node) continue;
+      const std::string caption = node->text(0).toStdString();
+      BrowserShowNode(Form->Browser(), node);
+      for (int r = 0; TNodeManager* listed = RowAt(r); ++r) {
+        Form->lsvMain->setCurrentItem(listed->ListItem);
+        if (TNodeManager* chosen = RowAt(r))
+          chosen->RunHandler([&] { BrowserExecuteDefaultAction(Form->Browser(), chosen); });
+      }
+      if (TNodeManager* manager = (node = NodeAt(path)) ? NodeManagerOf(node) : nullptr)
+        manager->RunHandler([&] { BrowserExecuteDefaultAction(Form->Browser(), manager); });
+      UntilPutOffCallsAreDue();
+      looked(caption + " shown, its rows chosen, its dialogs given up");
+    }
+    for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
+      BrowserRefreshNode(Form->Browser(), Form->TreeView1->topLevelItem(i));
+    UntilPutOffCallsAreDue();
+    looked("every network refreshed");
+    EXPECT_GE(givenUp, 3);
+    SetModalAnswerer(nullptr);
+  }
+}
+
+}  // namespace
