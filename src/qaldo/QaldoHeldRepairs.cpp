@@ -248,9 +248,7 @@ void DropFromModel(TQaldoCommunicator* communicator, const std::string& oid) {
   if (!space || oid.empty()) return;
   auto find = [space, oid]() -> TKeshObject* { return DatabaseObjectByOID(space, oid); };
   if (!find()) return;
-  RunHeldRepairModelStep({find, [find] {
-                            if (TKeshObject* gone = find()) gone->Free();
-                          }});
+  RunHeldRepairModelStep({find, [find] { FreeGoneObject(find()); }});
 }
 
 // What the gateway holds where a take-back's half object was made: the object's own XML
@@ -401,6 +399,15 @@ void NoteWritten(THeldObject& object, const std::string& path, const std::string
       return;
     }
   object.Written.push_back({path, value, stood, before});
+}
+
+void FreeGoneObject(TKeshObject* gone) {
+  if (!gone) return;
+  TQaldoObject* owner = nullptr;
+  for (TKeshObject* above = gone->GetParent(); above && !owner; above = above->GetParent())
+    owner = dynamic_cast<TQaldoObject*>(above);
+  gone->Free();
+  if (owner) owner->Changed();
 }
 
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "kel_common/Kel_Exception.h"
+#include "keshxml/ModelStep.h"
 #include "qaldo/QaldoExceptions.h"
 
 class TKeshObject;
@@ -138,15 +139,11 @@ inline constexpr int32_t HalfObjectGoneMessage = 20105;
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs
 // through the program's runner, which puts it off until no work or question of the installer
 // uses the model, and no dialog edits an object of the branch the step frees; without one, at
-// once. frees: finds, each time it is asked, the object whose branch the step frees (none:
-// gone already, or nothing is freed).
-struct THeldModelStep {
-  std::function<TKeshObject*()> Frees;
-  std::function<void()> Run;
-  // The step finds its object afresh when it runs and nothing once the object's workspace has
-  // started to go: it may wait past every road and window.
-  bool OutlivesItsRoad = false;
-};
+// once (THeldModelStep).
+// A model step's own free of an object the gateway let go: the nearest gateway object above
+// it (a unit's network, a level's group) is told it changed, so that whatever shows what that
+// owner holds (the bus units' "Exists in Database") shows it without the object.
+void FreeGoneObject(TKeshObject* gone);
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner);
 void RunHeldRepairModelStep(THeldModelStep step);
 // Hands the step to the program's runner, which puts it off until the road under way has ended,
@@ -198,6 +195,8 @@ class EQaldoObjectGone : public EQaldoCommandError {
         Leaves(std::move(leaves)) {}
   std::string Kind;
   bool Deleting = false;
+  // The answer came to a read: nothing was asked to change, so nothing is told as unsaved.
+  bool Reading = false;
   THeldModelStep Leaves;
 };
 // A failure that leaves unknown what the gateway holds: the connection gone or no answer in

@@ -180,19 +180,17 @@ EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
     auto find = [space, leaving, living = gateways->Lifetime()]() -> TKeshObject* {
       return living.expired() ? nullptr : DatabaseObjectByOID(space, leaving);
     };
-    leaves = PutOffHeldRepairModelStep({find,
-                                        [find] {
-                                          if (TKeshObject* gone = find()) gone->Free();
-                                        },
-                                        true});
+    leaves = PutOffHeldRepairModelStep({find, [find] { FreeGoneObject(find()); }, true});
   }
   if (deleting) return EQaldoObjectGone(message, kind, true, std::move(leaves));
   const std::string none =
       at == TGoneAt::Read ? "nothing could be read from it" : "nothing was written to it";
-  return EQaldoObjectGone("the " + kind + " was deleted on the gateway, by another program (" +
-                              message + "): " + none + ", and it is taken out of the project " +
-                              "here too",
-                          kind, false, std::move(leaves));
+  EQaldoObjectGone gone("the " + kind + " was deleted on the gateway, by another program (" +
+                            message + "): " + none + ", and it is taken out of the project " +
+                            "here too",
+                        kind, false, std::move(leaves));
+  gone.Reading = at == TGoneAt::Read;
+  return gone;
 }
 
 }  // namespace

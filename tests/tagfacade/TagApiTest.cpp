@@ -1,9 +1,12 @@
 // The tag API against the simulator: the connection and its host, projects and networks by
 // name and address, the distinct applications of a project, groups and levels, and what the
 // API makes in the server's tag database.
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -331,9 +335,10 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
     const char* Name;
     std::function<void()> Meet;  // what the call meets
     std::function<void()> Call;
-    bool Drops = false;   // the connection goes
-    bool Adopts = false;  // the call succeeds with the other program's object
-    bool Stands = false;  // what the call added stood before the failure
+    bool Drops = false;     // the connection goes
+    bool Adopts = false;    // the call succeeds with the other program's object
+    bool Stands = false;    // what the call added stood before the failure
+    const char* Says = "";  // what the failure tells
   };
   auto refused = [&](const char* words, const char* reply) {
     return [&, words, reply] { Server->Fault(qtest::Answer(words, reply)); };
@@ -351,6 +356,16 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
     otherMakes([](TZarnNetwork* main) { main->Applications->Find(56)->Groups->GetGroup(2, true); });
   };
   auto otherHeating = [&] { otherMakes([](TZarnNetwork* main) { main->GetApplication(136); }); };
+  // Another program deletes the group Hall (0) of Lighting in Main.
+  auto otherDeletesHall = [&] {
+    TZarnApplication* lighting =
+        FindProjectByName("HOME")->Networks->FindByNumber(254)->Applications->Find(56);
+    const std::string oid = lighting->Groups->GetGroup(0, false)->GetOIDText();
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    ASSERT_NE(db.FindOid(oid), nullptr);
+    db.DeleteObject(db.FindOid(oid));
+  };
   auto createGroup = [] { TagCreateGroup("HOME", "Main", "38", "2", "Garage"); };
   auto renameGroup = [] { TagRenameGroup("HOME", "Main", "38", "0", "Lobby"); };
   auto groupOnDemand = [] { TagRenameGroup("HOME", "Main", "38", "10", "Study"); };
@@ -361,6 +376,9 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       {"a group created, the gateway gone", gone("DBAdd"), createGroup, true},
       {"a group renamed, refused", refused("dbset", "446 Bad attribute"), renameGroup},
       {"a group renamed, the gateway gone", gone("dbset"), renameGroup, true},
+      // The message says the group leaves the project: it does, once the call has ended.
+      {"a group renamed, another program deleted it", otherDeletesHall, renameGroup, false, false,
+       false, "it is taken out of the project here too"},
       {"a group made on demand, the gateway gone", gone("DBAdd"), groupOnDemand, true},
       {"an application made on demand, the gateway gone", gone("DBAdd"), heatingOnDemand, true},
       {"an application created, the gateway gone", gone("DBAdd"), createApplication, true},
@@ -402,13 +420,19 @@ TEST_F(TagApiTest, WhatTheGatewayNeverTookLeavesTheModelAgain) {
       EXPECT_EQ(inModel(), onServer());
       continue;
     }
-    EXPECT_NE(Raised(road.Call), "");
+    const std::string raised = Raised(road.Call);
+    EXPECT_NE(raised, "");
+    EXPECT_NE(raised.find(road.Says), std::string::npos) << raised;
     if (road.Drops) {
       EXPECT_EQ(inModel(), model);
       Server->Sim().State().Faults.Clear();  // a call that failed before the command left it
       Reconnect();
       EXPECT_EQ(asked, std::string(road.Name).find("at its address") != std::string::npos);
     } else {
+      // Once every step the call put off has come due.
+      auto due = std::make_shared<bool>(false);
+      AfterWork(QCoreApplication::instance(), [due] { *due = true; });
+      while (!*due) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       // Refused: the model holds what the gateway holds, another program's object among it.
       EXPECT_EQ(inModel(), server);
     }

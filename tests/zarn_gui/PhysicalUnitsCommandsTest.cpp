@@ -1607,6 +1607,22 @@ void RunTransferToDatabase(PhysicalUnitsCommands* t) {
   RunUnitsTransferForm(t, [](PhysicalUnitsCommands* c) { c->Commands->AllUnitsToDatabase(); });
 }
 
+// The database's dimmer at 12 and keys at 14 converted to the compatible types the bus holds.
+void RunConvertUnits(PhysicalUnitsCommands* t) {
+  auto* installation = dynamic_cast<TZarnInstallation*>(t->Ws->Installation);
+  runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM8", "DIM4.xml");
+  runtest::AddCatalogueType(installation->GetUnitCatalog(), "KEY8", "KEY6.xml");
+  t->Found(12)->SetUnitType("DIM8");
+  t->Found(14)->SetUnitType("KEY8");
+  SetModalAnswerer([](QDialog& dialog) {
+    if (auto* form = dynamic_cast<TfrmConvertUnits*>(&dialog)) {
+      form->actConvertUnits->trigger();
+      form->btnClose->click();
+    }
+  });
+  dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->ConvertUnits();
+}
+
 // Three groups of Lighting at once, as the installer pastes them into the groups table.
 void RunAddGroups(PhysicalUnitsCommands* t) {
   SetModalAnswerer([](QDialog& dialog) {
@@ -1995,21 +2011,74 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
     // The fault that refuses one object, and the one that drops the link at one.
     std::string Refused;
     std::string Dropped;
+    // The other program deletes the object just before this command of the road reaches the
+    // gateway; none: before the road starts.
+    std::string GoneBetween = {};
+    // What else holds once the road that met the object gone has ended.
+    std::function<void(PhysicalUnitsCommands*)> AfterGone = {};
   };
   const std::string goneWords = "deleted on the gateway, by another program";
+  // The panel's "Exists in Database" of the unit found at 12, once it has been shown again.
+  auto panelSays = [](const char* exists) {
+    return [exists](PhysicalUnitsCommands* t) {
+      auto shown = [t]() -> std::string {
+        QTreeWidget* list = t->Toolbar->lsvUnits;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+          if (PhysicalUnitsCommands::RowUnit(list->topLevelItem(i)) == t->Found(12))
+            return CellShownText(*list->topLevelItem(i), 6).toStdString();
+        return "no row";
+      };
+      EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == exists; }, 60000)) << shown();
+    };
+  };
+  const auto notInDatabase = panelSays("No");
+  // The conversion stands: the new dimmer holds the source's place on the gateway and here.
+  const auto converted = [](PhysicalUnitsCommands* t) {
+    ASSERT_NE(t->Stored(12), nullptr);
+    EXPECT_EQ(t->Stored(12)->GetUnitType(), "DIM8");
+    EXPECT_EQ(GatewayHolds(*t->Server, 254)["unit 12"].rfind("DIM8", 0), 0u);
+  };
   const std::vector<TRoad> roads = {
-      {"Snapshot", RunSnapshot, DemoFixture(), true, unit12,
+      {"Snapshot",
+       RunSnapshot,
+       DemoFixture(),
+       true,
+       unit12,
        "error \"400 Operation failed: unit in use\" for dbdelete skip 1 times 1",
-       "disconnect for dbdelete skip 1 times 1"},
-      {"Get Serials", RunGetSerials, DemoFixture(), false, unit12,
+       "disconnect for dbdelete skip 1 times 1",
+       {},
+       notInDatabase},
+      {"Get Serials",
+       RunGetSerials,
+       DemoFixture(),
+       false,
+       unit12,
        "error \"400 Operation failed: value refused\" for dbset skip 2 times 1",
-       "disconnect for dbset skip 2 times 1"},
-      {"Transfer Units to the network", RunTransferToNetwork, DemoFixture(), false, unit12,
+       "disconnect for dbset skip 2 times 1",
+       {},
+       notInDatabase},
+      {"Transfer Units to the network",
+       RunTransferToNetwork,
+       DemoFixture(),
+       false,
+       unit12,
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
-       "disconnect for \"pp save\" skip 1 times 1"},
-      {"Transfer Units to the database", RunTransferToDatabase, DemoFixture(), false, unit12,
+       "disconnect for \"pp save\" skip 1 times 1",
+       {},
+       notInDatabase},
+      {"Transfer Units to the database",
+       RunTransferToDatabase,
+       DemoFixture(),
+       false,
+       unit12,
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
-       "disconnect for \"pp save\" skip 1 times 1"},
+       "disconnect for \"pp save\" skip 1 times 1",
+       {},
+       notInDatabase},
+      // The source's delete, after its values stood in the new unit.
+      {"Convert Units", RunConvertUnits, DemoFixture(), false, unit12,
+       "error \"400 Operation failed: unit in use\" for dbdelete times 1",
+       "disconnect for dbdelete times 1", "vanish for dbdelete times 1", converted},
       {"Copy Tags", RunCopyTags, GroupTenOnBothFloors(), false, group10,
        "error \"400 Operation failed: value refused\" for dbset times 1",
        "disconnect for dbset times 1"},
@@ -2025,18 +2094,24 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
       SetNetworkOnlyMode(road.SnapshotMode);
       Start(road.Fixture);
       if (HasFatalFailure()) return;
-      SetModalAnswerer([](QDialog&) {});
       TQaldoObject* met = road.Gone(Network);
       ASSERT_NE(met, nullptr);
       const std::string oid = met->GetOIDText();
-      if (meets == mGone) {
+      if (meets == mGone && road.GoneBetween.empty()) {
         std::lock_guard lock(Server->Sim().State().Mutex);
         sim::Database& db = Server->Sim().State().Db;
         ASSERT_NE(db.FindOid(oid), nullptr);
         db.DeleteObject(db.FindOid(oid));
       } else {
-        Server->Fault(meets == mRefused ? road.Refused : road.Dropped);
+        Server->Fault(meets == mGone      ? road.GoneBetween
+                      : meets == mRefused ? road.Refused
+                                          : road.Dropped);
       }
+      // A snapshot goes on to the copy over the database it emptied: its form is offered.
+      bool copyOffered = false;
+      SetModalAnswerer([&copyOffered](QDialog& dialog) {
+        copyOffered = copyOffered || dynamic_cast<TfrmUnitsTransfer*>(&dialog);
+      });
       if (!ErrorManager()->FindError(100000, false))
         ErrorManager()->RegisterError(100000, 100000, "%1", dtError);
       Texts.clear();
@@ -2059,8 +2134,12 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
       if (meets == mGone) {
         EXPECT_THAT(told, ::testing::HasSubstr(goneWords));
         EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
+        if (road.AfterGone) road.AfterGone(this);
       } else {
         EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(goneWords)));
+      }
+      if (road.SnapshotMode) {
+        EXPECT_EQ(copyOffered, meets == mGone);
       }
       EXPECT_EQ(ModelHolds(Network), GatewayHolds(*Server, 254)) << told;
       TearDown();

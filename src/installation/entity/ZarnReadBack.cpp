@@ -1,5 +1,6 @@
 #include "installation/entity/ZarnReadBack.h"
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <map>
@@ -389,12 +390,12 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
                        std::current_exception(), PendingTell});
     return false;
   } catch (const EQaldoObjectGone& e) {
-    // Taken out of the model where the answer was read, once the run has ended; a delete's
-    // own object too, which the step no longer frees.
-    // A delete's reason stays empty: what it asked for stands.
+    // Taken out of the model where the answer was read, once the run has ended. A delete's
+    // reason stays empty: what it asked for stands, so its step goes on as for one the gateway
+    // took (its own free and the put-off one find the object once between them).
     Gone.push_back({words, e.Deleting ? std::string() : std::string(e.what()),
                     std::current_exception(), {}});
-    return false;
+    return e.Deleting;
   } catch (const std::exception& e) {
     if (EndsTheRun(e)) LostAt = words;
     // A half object met on the way is told with the failure it turned into.
@@ -408,6 +409,12 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
   if (!did) return false;
   Done.push_back(words);
   return true;
+}
+
+bool TEachObject::Stands() const {
+  if (!NotDone.empty() || !ThenFailed.empty() || !ProjectFailure.empty()) return false;
+  return std::all_of(Gone.begin(), Gone.end(),
+                     [](const TFailure& gone) { return gone.Reason.empty(); });
 }
 
 bool TEachObject::AllTold() const {

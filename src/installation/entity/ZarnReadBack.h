@@ -94,6 +94,7 @@ class TEachObject {
 
   // Runs the step of one object, named in the installer's words; whether it stood. The step
   // answers whether it did its object: one it left as it was, having told why, is not done.
+  // A delete answered as deleted already stands, though it is named as gone, not as done.
   // After a lost connection no step runs: the object is noted as not reached.
   bool Do(const std::string& words, const std::function<bool()>& step);
   bool Lost() const { return !LostAt.empty(); }
@@ -103,6 +104,11 @@ class TEachObject {
     return NotDone.empty() && ThenFailed.empty() && Gone.empty() && ProjectFailure.empty();
   }
   bool AnyDone() const { return !Done.empty(); }
+  // What the run asked for stands on the gateway: every object done, or deleted already by
+  // another program where the run deleted it, and the project's save went through. A road
+  // that goes on after the run (a copy over what it deleted) may go on, though the run's end
+  // still names what was gone.
+  bool Stands() const;
   // The command tells each object's refusal in its own words as it meets it (a question, its
   // list, a row's status): the run's end need not tell them again.
   void RefusalsToldByCommand() { RefusalsTold = true; }

@@ -13,16 +13,6 @@ TTagDLLWrapper* Wrapper = nullptr;
 
 TApplicationManager* CurrentApplicationManager() { return Kel() ? Kel()->Manager : nullptr; }
 
-bool DialogEdits(const std::function<bool(TFoundationObject*)>& accepts) {
-  TApplicationManager* manager = CurrentApplicationManager();
-  if (!manager) return false;
-  for (TDialogDirector* director : manager->OpenDirectors) {
-    auto* editor = dynamic_cast<TddFoundationObject*>(director);
-    if (editor && editor->EditedObject && accepts(editor->EditedObject)) return true;
-  }
-  return false;
-}
-
 void InitialiseCurrentApplicationManager() {
   KEL_ASSERT(Kel(), "The application object must exist before the application manager");
   if (!Kel()->Manager) Kel()->Manager = New<TApplicationManager>();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "kel_common/Kel_Exception.h"
+#include "shell/ModelSteps.h"
 #include "shell/WaitCursor.h"
 
 class TApplicationManager;
@@ -12,9 +13,6 @@ class TFoundationObject;
 
 // The application manager the application object holds; nullptr before it is made.
 TApplicationManager* CurrentApplicationManager();
-// Whether a dialog open in the application manager edits an object the test accepts: every
-// question of what the open dialogs edit walks them here.
-bool DialogEdits(const std::function<bool(TFoundationObject*)>& accepts);
 
 // Makes the application manager when the application object has none yet.
 void InitialiseCurrentApplicationManager();

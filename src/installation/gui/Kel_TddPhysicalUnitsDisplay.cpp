@@ -589,6 +589,13 @@ void TddPhysicalUnitsDisplay::RefreshUnitList() {
     ClearList();
     for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
       BuildUnitRow(Network->PhysicalUnits->UnitAt(i), new TListRow(list), false);
+    // What the database holds (a unit another program deleted let go) is each row's "Exists in
+    // Database": a change of the network shows again in every row.
+    Follow(Network, [this](bool destroyed) {
+      if (destroyed || !Network) return;
+      for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
+        UnitStateChanged(Network->PhysicalUnits->UnitAt(i), false);
+    });
     UpdateHeading();
     form->SortByAddress();
   }
@@ -691,16 +698,21 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   row->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(unit)));
   list->scrollToItem(row);
   if (update) return;
+  Follow(unit, [this, unit](bool destroyed) { UnitStateChanged(unit, destroyed); });
+}
+
+void TddPhysicalUnitsDisplay::Follow(TKeshElement* object,
+                                     std::function<void(bool destroyed)> changed) {
   auto* subscriber = New<TKeshElementStateSubscriber>(
-      unit,
-      [this, unit](TSubscriber*, TObject*, TMessageResult*, TClass messageClass) {
+      object,
+      [this, changed = std::move(changed)](TSubscriber*, TObject*, TMessageResult*,
+                                           TClass messageClass) {
         ++HandlerDepth;
         struct TEnd {
           int& Depth;
           ~TEnd() { --Depth; }
         } end{HandlerDepth};
-        UnitStateChanged(unit, messageClass && messageClass->InheritsFrom(
-                                                   TObjectDestroyedMessage::StaticClass()));
+        changed(messageClass && messageClass->InheritsFrom(TObjectDestroyedMessage::StaticClass()));
       },
       true);
   Subscriptions.push_back(subscriber);

@@ -26,6 +26,7 @@ class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TBrowserContext;
+class TKeshElement;
 class TObject;
 class TZarnNetwork;
 class TZarnNetworkSynchroniser;
@@ -126,6 +127,8 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   bool CancelRequested = false;
   bool SelectingRows = false;
   uint8_t ScanRequested = 0;
+  // The object's changes reach changed (destroyed: it goes), until the list is cleared.
+  void Follow(TKeshElement* object, std::function<void(bool destroyed)> changed);
   std::vector<TObject*> Subscriptions;  // owned
   bool Destroying = false;
   bool LastTransferDone = false;

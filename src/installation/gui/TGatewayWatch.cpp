@@ -25,24 +25,11 @@
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "shell/ModelSteps.h"
 
 namespace {
 
 TGatewayWatch* TheGatewayWatch = nullptr;
-
-// Model steps that wait for a dialog to close.
-std::vector<THeldModelStep>& ModelStepsAfterDialogs() {
-  static std::vector<THeldModelStep> steps;
-  return steps;
-}
-
-// The watch goes: the steps that wait with it go too, but those that outlive their road.
-void DropModelStepsOfTheWatch() {
-  std::vector<THeldModelStep>& steps = ModelStepsAfterDialogs();
-  steps.erase(std::remove_if(steps.begin(), steps.end(),
-                             [](const THeldModelStep& step) { return !step.OutlivesItsRoad; }),
-              steps.end());
-}
 
 // The action that was told the loss last.
 uint64_t LossToldAction = 0;
@@ -55,15 +42,6 @@ std::function<void()> Rethrowing(std::exception_ptr failure) {
 void ShowGatewayBox(const std::string& text) {
   QMessageBox box(QMessageBox::Warning, "Qaldo", QString::fromStdString(text), QMessageBox::Ok);
   ExecModal(box);
-}
-
-// Whether a dialog edits the object or an object below it.
-bool DialogEditsBranch(const TCustomKeshObject* top) {
-  return top && DialogEdits([top](TFoundationObject* edited) {
-           for (const TCustomKeshObject* in = edited; in; in = in->GetParent())
-             if (in == top) return true;
-           return false;
-         });
 }
 
 }  // namespace
@@ -97,7 +75,7 @@ TGatewayWatch::TGatewayWatch(TQaldoCommunicator* communicator, QObject* parent)
 TGatewayWatch::~TGatewayWatch() {
   if (TheGatewayWatch == this) {
     TheGatewayWatch = nullptr;
-    DropModelStepsOfTheWatch();
+    DropModelStepsOn(this);
   }
   FreeObject(Subscriber);
 }
@@ -262,34 +240,8 @@ TGatewayWatch* GatewayWatch() { return TheGatewayWatch; }
 
 namespace {
 
-// Put off on the watch, with which it goes; without one (before the window watches, after its
-// end cleared the watch), a step that outlives its road waits on the application, and any
-// other runs at once, as it did.
-void PutOffModelStep(THeldModelStep step) {
-  QObject* context = TheGatewayWatch;
-  if (!context && step.OutlivesItsRoad) context = QCoreApplication::instance();
-  if (!context) {
-    step.Run();
-    return;
-  }
-  AfterWork(context, [step = std::move(step)] {
-    RunReporting([&] {
-      if (DialogEditsBranch(step.Frees ? step.Frees() : nullptr))
-        ModelStepsAfterDialogs().push_back(step);
-      else
-        step.Run();
-    });
-  });
-}
-
-// A step that waits for a dialog looks again once any dialog has gone.
-void WatchDialogsForModelSteps() {
-  if (TApplicationManager* manager = CurrentApplicationManager())
-    manager->OnDirectorsLeft = [] {
-      for (THeldModelStep& waiting : std::exchange(ModelStepsAfterDialogs(), {}))
-        PutOffModelStep(std::move(waiting));
-    };
-}
+// Put off on the watch, with which it goes (PutOffModelStep).
+void PutOffOnTheWatch(THeldModelStep step) { PutOffModelStep(TheGatewayWatch, std::move(step)); }
 
 }  // namespace
 
@@ -312,7 +264,7 @@ void AskWhereTheInstallerCanAnswer(std::function<void()> ask) {
 }  // namespace
 
 void InitialiseModelStepRunner() {
-  SetHeldRepairModelStepRunner(PutOffModelStep);
+  SetHeldRepairModelStepRunner(PutOffOnTheWatch);
   SetHalfObjectQuestionRunner(AskWhereTheInstallerCanAnswer);
   WatchDialogsForModelSteps();
 }
@@ -320,11 +272,11 @@ void InitialiseModelStepRunner() {
 void FinaliseModelStepRunner() {
   SetHalfObjectQuestionRunner(nullptr);
   SetHeldRepairModelStepRunner(nullptr);
-  ModelStepsAfterDialogs().clear();
+  ForgetModelSteps();
 }
 
 void SetGatewayWatch(TGatewayWatch* watch) {
-  if (watch != TheGatewayWatch) DropModelStepsOfTheWatch();
+  if (watch != TheGatewayWatch && TheGatewayWatch) DropModelStepsOn(TheGatewayWatch);
   TheGatewayWatch = watch;
   // A view step that no installer started (a node Qt made current, another program's change, a
   // network's units changed inside a wait) would only tell a known loss again: it waits for the

@@ -501,7 +501,10 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
 
 void TellObjectGone(const EQaldoObjectGone& gone) {
   if (gone.Leaves.Run) RunHeldRepairModelStep(gone.Leaves);
-  ShowNumberedMessage(gone.Deleting ? ObjectGoneAtDeleteMessage : ObjectGoneMessage, {gone.Kind});
+  ShowNumberedMessage(gone.Deleting  ? ObjectGoneAtDeleteMessage
+                      : gone.Reading ? ObjectGoneAtReadMessage
+                                     : ObjectGoneMessage,
+                      {gone.Kind});
 }
 
 void TellChangeTakenBack(const EChangeTakenBack& taken) {
@@ -674,6 +677,12 @@ void InitialiseNodeManagerMessages() {
        dtWarning,
        "The %1 was deleted on the gateway, by another program: your change was not saved. It "
        "is taken out of the project here too.",
+       {},
+       {}},
+      {ObjectGoneAtReadMessage,
+       dtWarning,
+       "The %1 was deleted on the gateway, by another program: nothing could be read from it. "
+       "It is taken out of the project here too.",
        {},
        {}},
       {ObjectGoneAtDeleteMessage,

@@ -240,6 +240,9 @@ void TellChangeTakenBack(const EChangeTakenBack& taken);
 inline constexpr int32_t ObjectGoneMessage = 20101;
 // A delete of an object another program deleted already: the delete stands.
 inline constexpr int32_t ObjectGoneAtDeleteMessage = 20102;
+// A read (a transfer's, a dialog's opening) of an object another program deleted: nothing was
+// asked to change, and the object leaves the model.
+inline constexpr int32_t ObjectGoneAtReadMessage = 20106;
 // Tells it, and lets the object go from the model once nothing the installer has open uses it.
 void TellObjectGone(const EQaldoObjectGone& gone);
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told

@@ -856,25 +856,26 @@ void TPhysicalUnitsCommands::Snapshot() {
   // Every database unit the gateway lets go is deleted. One it keeps leaves the database no
   // empty ground for the units found: none is copied over it, and the installer is told once,
   // at the end, which units stayed. The project is saved once the last delete was tried; the
-  // run ends before the copy, whose own form tells what it meets.
+  // run ends before the copy, whose own form tells what it meets. A unit another program had
+  // deleted already is as good as deleted here: it is told, and the copy follows.
   {
     TSaveRoad road(true, project);
     TEachObject each;
-    if (!RunOverEachObject(project, road, each, "deleted from the database", [&] {
-          for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
-            TZarnUnit* unit = Network->Units->UnitAt(i);
-            if (!each.Do(UnitInWords(unit), [&] {
-                  unit->Delete();
-                  return true;
-                }))
-              continue;
-            road.SaveStood();
-            unit->Free();
-            Network->Changed();
-          }
-          if (project && each.AnyDone() && !each.Lost()) project->SaveWith({"ProjectSave"});
-        }))
-      return;
+    const bool whole = RunOverEachObject(project, road, each, "deleted from the database", [&] {
+      for (int i = Network->Units->GetCount() - 1; i >= 0; --i) {
+        TZarnUnit* unit = Network->Units->UnitAt(i);
+        if (!each.Do(UnitInWords(unit), [&] {
+              unit->Delete();
+              return true;
+            }))
+          continue;
+        road.SaveStood();
+        unit->Free();
+        Network->Changed();
+      }
+      if (project && each.AnyDone() && !each.Lost()) project->SaveWith({"ProjectSave"});
+    });
+    if (!whole && !each.Stands()) return;
   }
   LastTransferDone = false;
   AllUnitsToDatabase();

@@ -12,6 +12,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 
 namespace {
 
@@ -65,6 +66,7 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
   Refused = {};
   Result = nullptr;
   SourceDeleted = false;
+  SourceGone = nullptr;
   TZarnNetwork* network = Source->GetNetwork();
   KEL_ASSERT(network, "A unit without network cannot be converted");
   // The new unit waits at a free address until the source has left the database.
@@ -114,8 +116,19 @@ void TZarnUnitConvertion::ConvertUnit(const std::string& targetType,
       aligning = true;
       road.Save([&] { unit->SaveWith({"AlignUnit"}); });
       aligning = false;
-      if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
-      Source->Delete();
+      try {
+        if (Source->HasDatabaseSession()) Source->LoadWith({"ProgrammingUnlock", "Database"});
+      } catch (const EQaldoObjectGone&) {
+        // Gone meanwhile: its delete below meets the same answer and tells it.
+      }
+      try {
+        Source->Delete();
+      } catch (const EQaldoObjectGone& gone) {
+        // What the delete asked for stands: taking the new unit back now would lose the only
+        // copy of the source's values the gateway holds.
+        if (!gone.Deleting) throw;
+        SourceGone = std::current_exception();
+      }
       SourceDeleted = true;
       // The database keeps the new unit where it was made until its readdress is taken.
       unit->ReaddressInDatabase(Source->GetAddress());

@@ -47,6 +47,9 @@ class TZarnUnitConvertion : public TTypedObjectManager<TZarnUnitConvertionRule> 
   // The source left the database: its object is the caller's to free, and Result stands in
   // its place even when a later step failed.
   bool SourceDeleted = false;
+  // The gateway answered the source's delete as done already by another program: the
+  // conversion went on, and the caller tells the installer (EQaldoObjectGone). None otherwise.
+  std::exception_ptr SourceGone;
 
   // The rule's data for the two type codes (any case); none without a rule.
   TRetrieveParametersData* FindRule(const std::string& sourceType, const std::string& targetType);

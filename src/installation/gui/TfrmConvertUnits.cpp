@@ -172,6 +172,8 @@ bool TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
     SetRowStatus(row, RedStatus(ConvertFailedStatus) + EscapedStatusText(convertion->ErrorText));
   } else {
     if (convertion->Result) SetRowStatus(row, ConvertCompletedStatus);
+    // Converted, over a source another program had deleted already: the run's end names it.
+    if (convertion->SourceGone) std::rethrow_exception(convertion->SourceGone);
     return convertion->Result != nullptr;
   }
   if (convertion->Failure) std::rethrow_exception(convertion->Failure);

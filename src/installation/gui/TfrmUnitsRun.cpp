@@ -206,7 +206,7 @@ void TfrmUnitsRun::RunOverRows(const std::string& done, const std::function<void
     RowRun = nullptr;
     CutShort = each.Lost();
   });
-  if (!RunOverEachObject(project, road, each, done, rows)) AnyFailed = true;
+  if (!RunOverEachObject(project, road, each, done, rows) && !each.Stands()) AnyFailed = true;
 }
 
 bool TfrmUnitsRun::DoRow(const std::string& words, const std::function<bool()>& step) {

@@ -26,6 +26,8 @@ std::optional<FaultRule> ParseFault(std::string_view faultText, std::string& err
     rule.Kind = FaultKind::Silence;
   } else if (kind == "disconnect") {
     rule.Kind = FaultKind::Disconnect;
+  } else if (kind == "vanish") {
+    rule.Kind = FaultKind::Vanish;
   } else if (kind == "malformed") {
     rule.Kind = FaultKind::Malformed;
     if (i < w.size() && Lower(w[i]) != "for" && Lower(w[i]) != "times") rule.Text = w[i++];

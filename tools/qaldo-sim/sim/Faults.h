@@ -1,6 +1,10 @@
 // Faults injected on request, chosen per test: by "--fault RULE" at start-up or by the
 // control line "sim fault RULE" on any connection. RULE reads
 //   delay <ms> | silence | disconnect | malformed ["<line>"] | error "<reply text>" ["<more>"...]
+//   | vanish
+// ("vanish": the database object the command's first argument names is deleted just before
+// the command runs, as by another program between two commands of a client's road; the
+// command then runs as usual)
 // followed by optional "for <words>" (the command must begin with these words, without
 // regard to case; quote several words), "skip <n>" (the first n matching commands pass) and
 // "times <n>" (default: every matching command).
@@ -14,7 +18,7 @@
 
 namespace sim {
 
-enum class FaultKind { Delay, Silence, Disconnect, Malformed, Error };
+enum class FaultKind { Delay, Silence, Disconnect, Malformed, Error, Vanish };
 
 struct FaultRule {
   FaultKind Kind = FaultKind::Delay;

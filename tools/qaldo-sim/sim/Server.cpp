@@ -18,6 +18,8 @@
 #include <optional>
 #include <vector>
 
+#include "sim/Commands.h"
+#include "sim/Database.h"
 #include "sim/Text.h"
 
 namespace sim {
@@ -259,6 +261,10 @@ class Connection {
     }
     {
       std::lock_guard lock(State.Mutex);
+      if (fault && fault->Kind == FaultKind::Vanish && ctx.Words.size() > 1) {
+        PathRef gone = ctx.Resolve(ctx.Words[1]);
+        if (gone.Ok() && gone.Object && gone.Object->Parent) State.Db.DeleteObject(gone.Object);
+      }
       StandardCommands().Run(ctx);
     }
     if (ctx.Upload) {
