@@ -152,7 +152,7 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
     return true;
   } catch (const EQaldoObjectGone& gone) {
     // Nothing is left to save the edits to: the dialog goes, and the object with it.
-    TellObjectGone(gone);
+    TellObjectGone(gone, true);
     return false;
   } catch (...) {}
   const int number = SaveFailureMessage(failure, unit, database);

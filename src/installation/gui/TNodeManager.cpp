@@ -493,17 +493,17 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
     TellChangeTakenBack(e);
     return false;
   } catch (const EQaldoObjectGone& e) {
-    TellObjectGone(e);
+    TellObjectGone(e, true);
     return false;
   }
   return true;
 }
 
-void TellObjectGone(const EQaldoObjectGone& gone) {
+void TellObjectGone(const EQaldoObjectGone& gone, bool edited) {
   if (gone.Leaves.Run) RunHeldRepairModelStep(gone.Leaves);
-  ShowNumberedMessage(gone.Deleting  ? ObjectGoneAtDeleteMessage
-                      : gone.Reading ? ObjectGoneAtReadMessage
-                                     : ObjectGoneMessage,
+  ShowNumberedMessage(gone.Deleting             ? ObjectGoneAtDeleteMessage
+                      : gone.Reading && !edited ? ObjectGoneAtReadMessage
+                                                : ObjectGoneMessage,
                       {gone.Kind});
 }
 

@@ -244,7 +244,9 @@ inline constexpr int32_t ObjectGoneAtDeleteMessage = 20102;
 // asked to change, and the object leaves the model.
 inline constexpr int32_t ObjectGoneAtReadMessage = 20106;
 // Tells it, and lets the object go from the model once nothing the installer has open uses it.
-void TellObjectGone(const EQaldoObjectGone& gone);
+// edited: the road saved the installer's change, which is told as not saved whatever command
+// met the answer; else an answer to a read is told as nothing read (a transfer, a run).
+void TellObjectGone(const EQaldoObjectGone& gone, bool edited = false);
 // Runs a road that saves to the gateway. A save that stood whose later steps failed is told
 // (SavedThenFailedMessage) and counts as done: the answer is false then, true when every step
 // stood. An object the gateway answered is gone is told so (TellObjectGone; false). Every
