@@ -378,9 +378,14 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
 }
 
 void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
-                  const std::string& told, THeldRepairStep read) {
-  Hold(communicator, {object, std::move(read), false, {}, false, told, false, {}, false, true});
+                  const std::string& told, THeldRepairStep read, THeldRepairStep gone) {
+  Hold(communicator,
+       {object, std::move(read), false, {}, false, told, false, std::move(gone), false, true});
 }
+
+const char* const ObjectGoneText =
+    "The %1 was deleted on the gateway, by another program: your change was not saved. It "
+    "is taken out of the project here too.";
 
 void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& savedProject, const std::string& told) {
@@ -475,17 +480,32 @@ bool FoundOnThisConnection(TQaldoCommunicator* communicator, const THeldRepair& 
          repair.FoundOn == communicator->ConnectionNumber();
 }
 
+// Values the installer gave stand in the model while the gateway has not answered their save.
+thread_local int ValuesAwaitingSave = 0;
+
 }  // namespace
 
 void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runner) {
   HalfObjectQuestionRunner() = std::move(runner);
 }
 
+THeldRepairsWait::THeldRepairsWait() { ++ValuesAwaitingSave; }
+
+THeldRepairsWait::~THeldRepairsWait() { --ValuesAwaitingSave; }
+
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
   // Whatever road meets the reconnect, the repairs finish what the installer's own earlier
   // commands began, or take back what he answered Yes to: his writes, never a look's.
   TInstallerWrites earlierCommands;
   TakeParkedRepairs(communicator);
+  if (ValuesAwaitingSave > 0) {
+    // A connection found again under the save runs nothing held: a read-back would read the
+    // gateway's old values over the installer's and the save would send them. What is held
+    // waits for the next action of the installer's, which tries it while the connection stands.
+    if (auto found = HeldRepairs().find(communicator); found != HeldRepairs().end())
+      for (THeldRepair& repair : found->second) repair.Unanswered = true;
+    return;
+  }
   auto found = HeldRepairs().find(communicator);
   if (found == HeldRepairs().end()) return;
   std::vector<THeldRepair> repairs = std::move(found->second);
@@ -508,6 +528,8 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
   // The half objects found held where they were added across a lost link: shown once the rest
   // has run, then left for the installer's answer.
   std::vector<THeldRepair> foundHalf;
+  // The kinds of object a read-back found gone, each told once.
+  std::vector<std::string> goneTold;
   // The connection failed again: what is left, the half objects found among it, and the saves
   // owed, wait for the next run.
   auto holdFrom = [&](size_t first, size_t firstSave) {
@@ -600,6 +622,13 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       owe(repairs[i].SavedProject);
     } catch (const EQaldoNothingTold&) {
       holdAlone(i);
+    } catch (const EQaldoObjectGone& e) {
+      // Gone as a write finds it gone: it leaves the model, and is told so.
+      if (e.Leaves.Run) RunHeldRepairModelStep(e.Leaves);
+      if (std::find(goneTold.begin(), goneTold.end(), e.Kind) == goneTold.end()) {
+        goneTold.push_back(e.Kind);
+        TellHeld(ObjectGoneMessage, ObjectGoneText, {e.Kind}, dtWarning);
+      }
     } catch (const std::exception& e) {
       if (!IsUnknownOutcome(e)) {
         TellRepairFailed(repairs[i], e.what());

@@ -99,9 +99,13 @@ void HoldRepair(TQaldoCommunicator* communicator, const THeldObject& object,
 // of the model alone: it leaves nothing half done on the gateway, so the program's end drops
 // it unsaid (the model goes with the program). told: what is read ("the TagName of the group
 // \"Porch\""), for when the gateway no longer holds the object as it did
-// (ReadBackFailedMessage).
+// (ReadBackFailedMessage). gone: what the read does where the gateway holds the object no more
+// at all; an EQaldoObjectGone it raises is told as a write's is (ObjectGoneMessage), once for
+// each kind in a run, and its object leaves the model.
 void HoldReadBack(TQaldoCommunicator* communicator, const THeldObject& object,
-                  const std::string& told, THeldRepairStep read);
+                  const std::string& told, THeldRepairStep read, THeldRepairStep gone = {});
+inline constexpr int32_t ObjectGoneMessage = 20101;
+extern const char* const ObjectGoneText;
 // The take-back of an object this program added and left half made. A program deletes an
 // object only where it knows the object is its own: within one connection the gateway cannot
 // have restarted, so an object number it gave on the connection that still stands names what
@@ -159,6 +163,16 @@ THeldModelStep PutOffHeldRepairModelStep(THeldModelStep step);
 // the gateway, once; a save the connection fails is held for the next run, one the gateway
 // refuses is told (RepairsNotSavedMessage).
 void RunHeldRepairs(TQaldoCommunicator* communicator);
+// While one stands, the installer's values are in the model and their save is not answered
+// yet: RunHeldRepairs runs nothing (a connection found again under the save among it), and what
+// is held waits for the next action of the installer's (HasUnansweredRepairs).
+class THeldRepairsWait {
+ public:
+  THeldRepairsWait();
+  ~THeldRepairsWait();
+  THeldRepairsWait(const THeldRepairsWait&) = delete;
+  THeldRepairsWait& operator=(const THeldRepairsWait&) = delete;
+};
 inline constexpr int32_t RepairsNotSavedMessage = 20084;
 inline constexpr int32_t RepairFailedMessage = 20085;
 inline constexpr int32_t RepairsLeftMessage = 20086;

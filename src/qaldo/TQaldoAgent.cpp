@@ -161,16 +161,15 @@ enum class TGoneAt { Write, Read, Delete };
 // knows it, and what lets it go from the model. The step finds its object afresh when it runs,
 // so that a road that frees its own object (a delete's) and the step free it once, whichever
 // comes first; it finds nothing once the workspace has started to go.
-EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
-                              const std::string& message, TGoneAt at) {
+EQaldoObjectGone ObjectGoneAt(TQaldoObject* own, TQaldoCommunicator* communicator,
+                              const std::string& path, const std::string& message, TGoneAt at) {
   const bool deleting = at == TGoneAt::Delete;
-  TQaldoObject* own = agent.GetGatewayObject();
   auto* space = dynamic_cast<TKeshWorkSpace*>(own->TCustomKeshObject::GetWorkSpace());
   auto* gateways = dynamic_cast<TQaldoWorkSpace*>(space);
   const std::string oid = path.rfind('!', 0) == 0 ? path.substr(1) : std::string();
   TQaldoObject* named = own->GetObjectPath() == path && own->InTheGatewaysDatabase() ? own : nullptr;
   if (!named && space && !oid.empty()) named = DatabaseObjectByOID(space, oid);
-  TQaldoObject* highest = named ? HighestGone(agent.GetCommunicator(), named) : nullptr;
+  TQaldoObject* highest = named ? HighestGone(communicator, named) : nullptr;
   const std::string kind = highest ? LowerCase(highest->GetGatewayKind()) : "object";
   // Every road that meets the answer lets the highest object gone go here, whoever tells the
   // failure.
@@ -193,7 +192,24 @@ EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
   return gone;
 }
 
+EQaldoObjectGone ObjectGoneAt(TQaldoAgent& agent, const std::string& path,
+                              const std::string& message, TGoneAt at) {
+  return ObjectGoneAt(agent.GetGatewayObject(), agent.GetCommunicator(), path, message, at);
+}
+
 }  // namespace
+
+std::function<void(TQaldoCommunicator*)> ReadBackGoneStep(TQaldoObject* object) {
+  // The object is found again by its OID: it may have left the model before the gateway answers.
+  return [oid = object->GetOIDText(),
+          workSpace = object->TCustomKeshObject::GetWorkSpace()](TQaldoCommunicator* communicator) {
+    auto* found =
+        workSpace ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid)) : nullptr;
+    if (found)
+      throw ObjectGoneAt(found, communicator, "!" + oid, "it holds no object under its number",
+                         TGoneAt::Read);
+  };
+}
 
 TQaldoCommunicator* TQaldoAgent::GetCommunicator() {
   KEL_ASSERT(Target, "Qaldo agent has no object");

@@ -16,6 +16,12 @@
 class TQaldoCommunicator;
 class TQaldoObject;
 
+// What a read-back of the object held over a lost link does where the gateway holds the object
+// no more (another program deleted it, or an owner of it, meanwhile): raises the failure a
+// write meets there (EQaldoObjectGone), naming the highest object gone and letting it go from
+// the model.
+std::function<void(TQaldoCommunicator*)> ReadBackGoneStep(TQaldoObject* object);
+
 class TQaldoAgent : public TKeshAgent {
   KEL_CLASS(TQaldoAgent, TKeshAgent)
  public:

@@ -343,10 +343,14 @@ void SetBeforeQaldoCommand(std::function<void(TQaldoCommunicator* communicator)>
   BeforeCommand() = std::move(hook);
 }
 
+void BeforeQaldoCommand(TQaldoCommunicator* communicator) {
+  // A copy: the hook may be set anew while it runs.
+  if (const auto before = BeforeCommand()) before(communicator);
+}
+
 uint8_t TQaldoCommand::Execute() {
   KEL_ASSERT(Communicator, "Qaldo Communicator is Nil");
-  // A copy: the hook may be set anew while it runs.
-  if (const auto before = BeforeCommand()) before(Communicator);
+  BeforeQaldoCommand(Communicator);
   Replies.clear();
   if (!IdFresh) AssignSequenceNumber();
   // Whatever way Execute ends, the command is no longer listened for nor waited on.

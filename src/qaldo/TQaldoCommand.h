@@ -182,6 +182,9 @@ class TQaldoCoreCommand : public TQaldoCommand {
 // the browser finds a lost gateway again there for the installer's action that sends it, every
 // road of his action passing through here. Empty: nothing.
 void SetBeforeQaldoCommand(std::function<void(TQaldoCommunicator* communicator)> hook);
+// Runs that step as a command about to go out would: a change that puts values into the model
+// has what a lost gateway left held put right first, so that nothing held meets its values.
+void BeforeQaldoCommand(TQaldoCommunicator* communicator);
 
 // What the installer is told of a command the gateway left unanswered for ms milliseconds.
 std::string TimeOutWords(uint32_t ms);

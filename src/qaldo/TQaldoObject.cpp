@@ -21,6 +21,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -137,9 +138,8 @@ void SaveNewOrTakeOutThrough(TQaldoObject*& object, const std::function<void()>&
 }
 
 TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object, const std::string& only)
-    : Object(object) {
-  if (TKelAttribute* attribute = object->Attributes()->FindAttribute(only))
-    Before.emplace_back(attribute, attribute->GetAsString());
+    : Object(object), Only(only) {
+  TakeBefore();
 }
 
 namespace {
@@ -196,9 +196,19 @@ std::vector<std::string> ListedOids(TKeshObjectReferenceCollection* list) {
 
 }  // namespace
 
-TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) {
+TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) { TakeBefore(); }
+
+void TQaldoObjectChange::TakeBefore() {
+  Before.clear();
+  TAttributeManager* attributes = Object->Attributes();
+  if (!Only.empty()) {
+    if (TKelAttribute* attribute = attributes->FindAttribute(Only))
+      Before.emplace_back(attribute, attribute->GetAsString());
+    return;
+  }
+  Whole = {};
   Whole.Taken = true;
-  VisitWhole(object, "",
+  VisitWhole(Object, "",
              {[this](TKelAttribute* value, const std::string& path) {
                 Whole.Values[path] = value->GetAsString();
               },
@@ -208,11 +218,10 @@ TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) {
               [this](TKeshObjectReferenceCollection* list, const std::string& path) {
                 Whole.Lists[path] = ListedOids(list);
               }});
-  TAttributeManager* attributes = object->Attributes();
   for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
     TKelAttribute* attribute = attributes->GetAttribute(i);
     // Values only: the identity stays, and references are the model's own business.
-    if (!attribute || attribute == object->GetOIDAttribute()) continue;
+    if (!attribute || attribute == Object->GetOIDAttribute()) continue;
     switch (attribute->Kind) {
       case catString:
       case catInteger:
@@ -286,7 +295,7 @@ void ReadBackChange(TQaldoObject* object,
     HoldReadBack(communicator, held,
                  "the " + values + " of the " + LowerCase(object->GetGatewayKind()) +
                      (tag.empty() ? "" : " \"" + tag + "\""),
-                 readBack);
+                 readBack, ReadBackGoneStep(object));
   };
   if (!askNow) {
     hold();
@@ -337,7 +346,25 @@ THeldObject HeldObjectOf(TQaldoObject* object) {
   return held;
 }
 
-void TQaldoObjectChange::Save(const TRequestList& requests) {
+void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<void()>& put) {
+  // A gateway found again runs its held repairs here: one run after put would read the
+  // gateway's old values over the new ones, or write them back, and the save would send them.
+  if (TQaldoCommunicator* communicator = Object->GetCommunicator())
+    BeforeQaldoCommand(communicator);
+  TakeBefore();
+  // From the put to the gateway's answer nothing held runs, wherever the connection is found.
+  THeldRepairsWait wait;
+  try {
+    put();
+  } catch (...) {
+    // Nothing was sent: the model takes back what it held.
+    GiveBack();
+    throw;
+  }
+  SaveTaken(requests);
+}
+
+void TQaldoObjectChange::SaveTaken(const TRequestList& requests) {
   try {
     Object->SaveWith(requests);
   } catch (const EQaldoChangeStoodInPart& e) {

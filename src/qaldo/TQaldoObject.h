@@ -162,7 +162,11 @@ class TQaldoObjectChange {
   explicit TQaldoObjectChange(TQaldoObject* object);
   // A change of the one value named: the others it moves with it in the model follow it back.
   TQaldoObjectChange(TQaldoObject* object, const std::string& only);
-  void Save(const TRequestList& requests);
+  // Puts the new values into the model (put) and saves them. What a lost gateway left held
+  // (a read-back, a take-back) runs before put, never between put and the writes: the values
+  // are saved against what the gateway holds, and a change the gateway did not take leaves
+  // the model again whole.
+  void Save(const TRequestList& requests, const std::function<void()>& put);
   // A change saved with another one that failed: the model takes what the gateway holds of
   // each value the change touched, as after a failed save of its own. What the read meets is
   // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
@@ -177,7 +181,11 @@ class TQaldoObjectChange {
   void TakeAsStored(const std::string& name, const std::string& text);
 
  private:
+  void TakeBefore();
+  void SaveTaken(const TRequestList& requests);
+
   TQaldoObject* Object;
+  std::string Only;
   std::vector<std::pair<TKelAttribute*, std::string>> Before;
   // The whole object (but for its identity) by path: "Channels[2]/MinLevelTurnOn". A reference
   // holds its object's path (empty for none); a list that does not own its items, their paths.

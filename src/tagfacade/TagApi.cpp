@@ -468,8 +468,7 @@ void RenameGroupInApplication(const std::string& project, const std::string& net
   TZarnGroup* found = FindGroupByAddress(project, network, application, group, true);
   CheckGroupNameFree(found->GetApplication(), name, found);
   TQaldoObjectChange change(found);
-  found->TagName->SetAsString(Trim(name));
-  change.Save({});
+  change.Save({}, [&] { found->TagName->SetAsString(Trim(name)); });
 }
 
 TZarnGroup* FindGroupByAddress(const std::string& project, const std::string& network,

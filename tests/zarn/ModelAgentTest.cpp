@@ -240,9 +240,10 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
     SCOPED_TRACE(gone ? "the gateway gone" : "refused");
     Server->Fault(gone ? "disconnect for dbset times 1" : Answer("dbset", "446 Bad attribute"));
     TQaldoObjectChange change(kitchen);
-    kitchen->TagName->SetAsString("Hall");
-    kitchen->SetAddress(9);
-    EXPECT_ANY_THROW(change.Save({""}));
+    EXPECT_ANY_THROW(change.Save({""}, [&] {
+      kitchen->TagName->SetAsString("Hall");
+      kitchen->SetAddress(9);
+    }));
     EXPECT_EQ(kitchen->GetTagName(), "Kitchen");
     EXPECT_EQ(kitchen->GetAddress(), 7);
     if (gone) {
@@ -252,8 +253,7 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
     EXPECT_EQ(ServerValue("!40/TagName"), "Kitchen");
   }
   TQaldoObjectChange change(kitchen);
-  kitchen->TagName->SetAsString("Hall");
-  change.Save({""});
+  change.Save({""}, [&] { kitchen->TagName->SetAsString("Hall"); });
   EXPECT_EQ(kitchen->GetTagName(), "Hall");
   EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
 }
@@ -287,8 +287,7 @@ TEST_F(ModelAgentTest, AHeldReadBackGivesEveryKindWhatTheGatewayHolds) {
     Sent();
     Server->Fault("disconnect for \"dbset !" + oid + "/TagName\" times 1");
     TQaldoObjectChange change(mine);
-    mine->TagName->SetAsString("Mine");
-    EXPECT_ANY_THROW(change.Save({""}));
+    EXPECT_ANY_THROW(change.Save({""}, [&] { mine->TagName->SetAsString("Mine"); }));
     while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
     ASSERT_TRUE(HasHeldRepairs(Ws->Communicator));
     {
@@ -405,8 +404,7 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
          const std::string oid = mine->GetOIDText();
          Server->Fault("disconnect for \"dbset !" + oid + "/TagName\" times 1");
          TQaldoObjectChange change(mine);
-         mine->TagName->SetAsString("Lamps");
-         EXPECT_ANY_THROW(change.Save({""}));
+         EXPECT_ANY_THROW(change.Save({""}, [&] { mine->TagName->SetAsString("Lamps"); }));
          Sent();
          return oid;
        },
@@ -418,6 +416,11 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
        },
        [&](TProject* home, const std::string&, TAfter after) {
          TZarnApplication* mine = home->Networks->FindByNumber(254)->Applications->Find(140);
+         // Gone from the gateway, it leaves the model as a write that finds it gone has it leave.
+         if (after == Gone) {
+           EXPECT_EQ(mine, nullptr);
+           return;
+         }
          ASSERT_NE(mine, nullptr);
          EXPECT_NE(mine->GetTagName(), "Lamps");
          EXPECT_NE(mine->GetTagName(), "Theirs");
@@ -443,6 +446,10 @@ TEST_F(ModelAgentTest, AHeldRepairActsOnlyOnTheObjectItWasHeldFor) {
        },
        [&](TProject* home, const std::string&, TAfter after) {
          TZarnNetwork* mine = home->Networks->FindByNumber(200);
+         if (after == Gone) {
+           EXPECT_EQ(mine, nullptr);
+           return;
+         }
          ASSERT_NE(mine, nullptr);
          EXPECT_EQ(mine->Units->FindByAddress(22) != nullptr, after == Dropped);
        }},
@@ -600,9 +607,10 @@ TEST_F(ModelAgentTest, AnEditTheGatewayTookInPartLeavesThatPartInTheModel) {
     Server->Fault(gone ? "disconnect for \"dbset " + path + "/TagName\" times 1"
                        : Answer("dbset " + path + "/TagName", "408 Operation failed: Busy"));
     TQaldoObjectChange change(lighting);
-    lighting->SetDescription(description);
-    lighting->TagName->SetAsString("Lamps");
-    EXPECT_ANY_THROW(change.Save({""}));
+    EXPECT_ANY_THROW(change.Save({""}, [&] {
+      lighting->SetDescription(description);
+      lighting->TagName->SetAsString("Lamps");
+    }));
     if (gone) {
       while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);

@@ -2053,9 +2053,9 @@ class HeldRoadsBase : public LostGateway {
     } else if (road == "rename") {
       TZarnGroup* kitchen = lighting->Groups->GetGroup(1, false);
       TQaldoObjectChange change(kitchen);
-      kitchen->TagName->SetAsString("Scullery");
       arm();
-      RunGatewayAction([&] { change.Save({""}); });
+      RunGatewayAction(
+          [&] { change.Save({""}, [&] { kitchen->TagName->SetAsString("Scullery"); }); });
     } else if (road == "theirs") {
       // Another program's group holds the number the add takes.
       const int32_t number = lighting->Groups->FirstFreeNumber();
@@ -2483,6 +2483,40 @@ TEST_P(ReadBackFindsTheObjectMoved, IsToldAsNotReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, ReadBackFindsTheObjectMoved,
+                         ::testing::Values(ReadBackOfARename, ReadBackOfTheirs),
+                         [](const ::testing::TestParamInfo<TLeftAtClose>& info) {
+                           return info.param.Name;
+                         });
+
+// The same read-back finds instead that another program deleted what it reads (the rename's
+// group; the application the add looked in, with the group of theirs it was to read): it is
+// told once, as a write that meets it gone is, naming the highest object gone, and that object
+// leaves the model.
+using ReadBackFindsTheObjectGone = HeldRoads;
+
+TEST_P(ReadBackFindsTheObjectGone, IsToldGoneOnceAndLeavesTheModel) {
+  const TLeftAtClose& row = GetParam();
+  DriveToTheLoss();
+  if (HasFatalFailure()) return;
+  TZarnApplication* lighting = Node->Network()->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  const bool rename = std::string(row.Road) == "rename";
+  const std::string oid =
+      rename ? lighting->Groups->GetGroup(1, false)->GetOIDText() : lighting->GetOIDText();
+  DeleteOnTheGateway(oid);
+  Shown.clear();
+  ShownTexts.clear();
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  UntilPutOffCallsAreDue();
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  ASSERT_EQ(Shown, std::vector<int>{ObjectGoneMessage}) << ::testing::PrintToString(ShownTexts);
+  EXPECT_THAT(ShownTexts[0], HasSubstr(std::string("The ") + (rename ? "group" : "application") +
+                                       " was deleted on the gateway"));
+  EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Each, ReadBackFindsTheObjectGone,
                          ::testing::Values(ReadBackOfARename, ReadBackOfTheirs),
                          [](const ::testing::TestParamInfo<TLeftAtClose>& info) {
                            return info.param.Name;

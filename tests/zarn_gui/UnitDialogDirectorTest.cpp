@@ -39,6 +39,7 @@
 #include "kel_common/Kel_UnhandledExceptionManager.h"
 #include "keshgui/ModalSeam.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "sim/Database.h"
 #include "shell/Kel_TfrmBarcode.h"
 #include "shell/Kel_TfrmProgressBar.h"

@@ -439,8 +439,7 @@ namespace {
 void TakeTagName(TQaldoObject* ours, const std::string& name) {
   if (ours->GetTagName() == name) return;
   TQaldoObjectChange change(ours);
-  ours->TagName->SetAsString(name);
-  change.Save({"EmptyVerb"});
+  change.Save({"EmptyVerb"}, [&] { ours->TagName->SetAsString(name); });
 }
 
 std::string CopiedInWords(const char* kind, TQaldoObject* theirs, const std::string& of) {

@@ -353,8 +353,7 @@ void TZarnNetwork::CreateStandardApplications() {
   if (lighting && lighting->GetTagName().find("_a56") != std::string::npos &&
       !ApplicationHoldingName(standard, LightingApplicationNumber, lighting)) {
     TQaldoObjectChange change(lighting);
-    lighting->TagName->SetAsString(standard);
-    change.Save({});
+    change.Save({}, [&] { lighting->TagName->SetAsString(standard); });
     made = true;
   }
   if (made) SaveProjectOfNetwork(this);

@@ -85,9 +85,11 @@ void TZarnNetwork::SaveLanguageEntries() {
   // A default entry the server holds already is written again when the default changed, or
   // the new default would be lost; one it did not take holds what the gateway holds again.
   TQaldoObjectChange change(defaultEntry);
-  defaultEntry->SetTagValue(defaultText);
-  if (defaultEntry->HasPlaceholderOid())
+  const auto put = [&] { defaultEntry->SetTagValue(defaultText); };
+  if (defaultEntry->HasPlaceholderOid()) {
+    put();
     SaveNewOrTakeOut(defaultEntry, {});
-  else
-    change.Save({});
+  } else {
+    change.Save({}, put);
+  }
 }

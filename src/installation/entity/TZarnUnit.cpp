@@ -234,8 +234,7 @@ bool TZarnUnit::CloneUnit() {
 
 void TZarnUnit::ReaddressInDatabase(int32_t address) {
   TQaldoObjectChange change(this, "Address");
-  SetAddress(address);
-  change.Save({"DBReaddress"});
+  change.Save({"DBReaddress"}, [&] { SetAddress(address); });
 }
 
 bool TZarnUnit::TakeBackClone(const std::string& savedProject) {

@@ -17,6 +17,7 @@
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
 #include "qaldo/commands/TqdcGet.h"
 
@@ -143,6 +144,8 @@ void TZarnUnitQaldoAgent::UpdateSingleParameter(const TRequestList& requests) {
   TSaveRoad road(false, GetNetwork()->GetProject());
   auto writeParameters = [&](bool database) {
     LoadProgrammingParameters(database, false);
+    // From the name's put to the gateway's answer nothing held runs.
+    THeldRepairsWait wait;
     TProject* project = GetNetwork()->GetProject();
     unit->SetProjectName(project ? project->Address->GetAsString() : std::string());
     for (const std::string& item : requests)

@@ -269,17 +269,17 @@ void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& owne
   } catch (const std::exception& e) {
     if (!IsConnectionLoss(e)) throw;
     // The owner is found again by its OID: it may have gone before the gateway answers.
-    HoldReadBack(owner->GetCommunicator(), HeldObjectOf(owner),
-                 "the " + LowerCase(kind) + " the gateway holds at " + std::to_string(address) +
-                     " in " + LowerCase(owner->GetGatewayKind()) + " \"" + owner->GetTagName() +
-                     "\"",
-                 [workSpace = owner->TCustomKeshObject::GetWorkSpace(), oid = owner->GetOIDText(),
-                  ownerPath, kind, address](TQaldoCommunicator*) {
-                   auto* found = workSpace
-                                     ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid))
-                                     : nullptr;
-                   if (found) ReadServerObjectAt(found, ownerPath, kind, address);
-                 });
+    HoldReadBack(
+        owner->GetCommunicator(), HeldObjectOf(owner),
+        "the " + LowerCase(kind) + " the gateway holds at " + std::to_string(address) + " in " +
+            LowerCase(owner->GetGatewayKind()) + " \"" + owner->GetTagName() + "\"",
+        [workSpace = owner->TCustomKeshObject::GetWorkSpace(), oid = owner->GetOIDText(), ownerPath,
+         kind, address](TQaldoCommunicator*) {
+          auto* found =
+              workSpace ? dynamic_cast<TQaldoObject*>(workSpace->FindObjectByOID(oid)) : nullptr;
+          if (found) ReadServerObjectAt(found, ownerPath, kind, address);
+        },
+        ReadBackGoneStep(owner));
   }
 }
 
@@ -567,6 +567,8 @@ bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name) {
 }
 
 void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& change) {
+  // What a lost gateway left held runs before the values go into the model, never between.
+  if (TQaldoCommunicator* communicator = link->GetCommunicator()) BeforeQaldoCommand(communicator);
   TQaldoObjectChange linkChange(link);
   std::vector<TNetworkInterfaceProperty*> properties;
   std::vector<TQaldoObjectChange> propertyChanges;
@@ -583,6 +585,8 @@ void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& c
           property->HasPlaceholderOid() && notSaved(property))
         property->Free();
   };
+  // From the change to the gateway's answer nothing held runs, wherever the connection is found.
+  THeldRepairsWait wait;
   change();
   try {
     link->SaveWith({""});

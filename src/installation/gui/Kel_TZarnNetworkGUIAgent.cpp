@@ -126,12 +126,14 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   // What the gateway refuses or never gets is read back, so that the model holds what the
   // gateway holds: what it took before the failure stays, the interface's first values among it.
   TQaldoObjectChange networkChange(network);
-  network->TagName->SetAsString(form.NetworkName);
   // A part that stood is told as saved, whatever fails after it, the project's own save
   // and the bridge's add among it.
   TSaveRoad road(true, project);
   road.SaveValues(
-      {{"TagName", "Network Name", [&] { networkChange.Save({""}); }},
+      {{"TagName", "Network Name",
+        [&] {
+          networkChange.Save({""}, [&] { network->TagName->SetAsString(form.NetworkName); });
+        }},
        {"Interface", "Network Interface", [&] {
           SaveInterfaceChange(link, [&] {
             link->SetInterfaceType(static_cast<TNetworkInterfaceType>(form.NetworkType));

@@ -121,10 +121,11 @@ void TddApplication::OkClick() {
       return;
     }
   }
-  TQaldoObjectChange change(Application);
-  Application->SetAddress(number);
-  Application->TagName->SetAsString(name);
-  Application->SetDescription(Trim(form->edtDescription->text().toStdString()));
-  if (!AddMode) SaveTellingWhatStood([&] { change.Save({}); });
+  const std::string description = Trim(form->edtDescription->text().toStdString());
+  SaveEdited(AddMode, Application, {}, [&] {
+    Application->SetAddress(number);
+    Application->TagName->SetAsString(name);
+    Application->SetDescription(description);
+  });
   SetModalResult(mrOk);
 }

@@ -132,10 +132,10 @@ void TddGroup::OkClick() {
     errors->ShowError(GroupNameExists, {Noun, typed});
     return;
   }
-  TQaldoObjectChange change(Group);
-  Group->SetAddress(number);
-  Group->TagName->SetAsString(typed);
-  if (!AddMode) SaveTellingWhatStood([&] { change.Save({""}); });
+  SaveEdited(AddMode, Group, {""}, [&] {
+    Group->SetAddress(number);
+    Group->TagName->SetAsString(typed);
+  });
   SetModalResult(mrOk);
 }
 

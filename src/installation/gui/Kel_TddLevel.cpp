@@ -123,11 +123,11 @@ void TddLevel::OkClick() {
     return;
   }
   const int32_t value = SelectedValue();
-  TQaldoObjectChange change(Level);
-  Level->SetValue(value);
-  Level->SetAddress(value);
-  Level->TagName->SetAsString(typed);
-  if (!AddMode) SaveTellingWhatStood([&] { change.Save({}); });
+  SaveEdited(AddMode, Level, {}, [&] {
+    Level->SetValue(value);
+    Level->SetAddress(value);
+    Level->TagName->SetAsString(typed);
+  });
   SetModalResult(mrOk);
 }
 

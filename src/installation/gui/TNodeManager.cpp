@@ -499,6 +499,16 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
   return true;
 }
 
+void SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
+                const std::function<void()>& put) {
+  if (adding) {
+    put();
+    return;
+  }
+  TQaldoObjectChange change(object);
+  SaveTellingWhatStood([&] { change.Save(requests, put); });
+}
+
 void TellObjectGone(const EQaldoObjectGone& gone, bool edited) {
   if (gone.Leaves.Run) RunHeldRepairModelStep(gone.Leaves);
   ShowNumberedMessage(gone.Deleting             ? ObjectGoneAtDeleteMessage
@@ -673,12 +683,7 @@ void InitialiseNodeManagerMessages() {
        {}},
       {SavedThenFailedMessage, dtWarning, "%1", {}, {}},
       {ChangeTakenBackMessage, dtWarning, "%1", {}, {}},
-      {ObjectGoneMessage,
-       dtWarning,
-       "The %1 was deleted on the gateway, by another program: your change was not saved. It "
-       "is taken out of the project here too.",
-       {},
-       {}},
+      {ObjectGoneMessage, dtWarning, ObjectGoneText, {}, {}},
       {ObjectGoneAtReadMessage,
        dtWarning,
        "The %1 was deleted on the gateway, by another program: nothing could be read from it. "

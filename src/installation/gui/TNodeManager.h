@@ -26,6 +26,7 @@ class TControlElement;
 class TDialogDirector;
 class TEachObject;
 class TProject;
+class TQaldoObject;
 class TSaveRoad;
 class TZarnUnit;
 class TddFoundationObject;
@@ -237,7 +238,6 @@ inline constexpr int32_t ChangeTakenBackMessage = 20087;
 void TellChangeTakenBack(const EChangeTakenBack& taken);
 // A change to an object another program deleted on the gateway: nothing was saved, and the
 // object leaves the model (its one parameter: the object's kind, "group").
-inline constexpr int32_t ObjectGoneMessage = 20101;
 // A delete of an object another program deleted already: the delete stands.
 inline constexpr int32_t ObjectGoneAtDeleteMessage = 20102;
 // A read (a transfer's, a dialog's opening) of an object another program deleted: nothing was
@@ -254,6 +254,13 @@ void TellObjectGone(const EQaldoObjectGone& gone, bool edited = false);
 // the road is told in that box, not again by the gateway's watch. Under a run over several
 // objects every failure passes on: the run tells it at its end.
 bool SaveTellingWhatStood(const std::function<void()>& road);
+// The OK of a dialog that edits an object of the gateway's database: put gives the object the
+// values the installer sees, and they are saved against what the gateway holds
+// (TQaldoObjectChange), told as SaveTellingWhatStood tells. A lost connection passes on, the
+// model as the gateway held it, for the dialog to stay open. Adding: the values only go into the
+// model, for the caller's add.
+void SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
+                const std::function<void()>& put);
 // The same, answering whether what the road saved stands on the gateway (also where a step
 // after it failed): false where nothing of it stood (the object gone, the change taken back),
 // so that nothing that follows the save acts on it.

@@ -355,8 +355,9 @@ void TnmUnits::GetSerials() {
                   // A serial the gateway refused or never got is read
                   // back; one never tried is not changed.
                   TQaldoObjectChange change(unit);
-                  unit->SerialNumber->SetAsString(physical->GetSerialNumber());
-                  change.Save({"UpdateSerial"});
+                  change.Save({"UpdateSerial"}, [&] {
+                    unit->SerialNumber->SetAsString(physical->GetSerialNumber());
+                  });
                   return true;
                 }))
               road.SaveStood();

@@ -134,8 +134,7 @@ void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
         if (TZarnApplication* secondary = unit->GetApplication2();
             secondary && secondary->GetTagName() == "95") {
           TQaldoObjectChange change(secondary);
-          secondary->TagName->SetAsString(DaliApplicationName);
-          change.Save({});
+          change.Save({}, [&] { secondary->TagName->SetAsString(DaliApplicationName); });
         }
         TZarnNetwork* network = GetNetwork();
         TZarnApplication* enable = network->GetEnableControlApplication();
