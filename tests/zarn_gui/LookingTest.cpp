@@ -24,6 +24,7 @@
 #include "installation/entity/TZarnApplicationQaldoAgent.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/gui/Kel_AssignDialogParts.h"
+#include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmNetwork.h"
@@ -230,6 +231,37 @@ TEST_F(Looking, NoLookWritesToTheGateway) {
     EXPECT_GE(givenUp, 3);
     SetModalAnswerer(nullptr);
   }
+}
+
+// Units that name a group the project lacks (deleted while the units kept it, or programmed
+// elsewhere): the database's units and the bus's still show when the installer looks at them.
+class UnitsNamingAMissingGroup : public Looking {
+ protected:
+  std::string FixtureText() override {
+    std::string text = Looking::FixtureText();
+    const std::string porch = R"(<Group Address="4" TagName="Porch Light"/>)";
+    const size_t at = text.find(porch);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.erase(at, porch.size());
+    return text;
+  }
+};
+
+TEST_F(UnitsNamingAMissingGroup, TheUnitsNodeShowsTheirRows) {
+  Form->WatchGateway(Ws->Communicator);
+  QTreeWidgetItem* network = Form->TreeView1->topLevelItem(0);
+  network->setExpanded(true);
+  QTreeWidgetItem* units = nullptr;
+  for (int i = 0; i < network->childCount() && !units; ++i)
+    if (network->child(i)->text(0).startsWith("Units")) units = network->child(i);
+  ASSERT_NE(units, nullptr);
+  NodeManagerOf(units)->RunHandler([&] { BrowserShowNode(Form->Browser(), units); });
+  UntilPutOffCallsAreDue();
+  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  auto* bus = Form->findChild<TfrmPhysicalUnitsDisplay*>();
+  ASSERT_NE(bus, nullptr);
+  EXPECT_EQ(bus->lsvUnits->topLevelItemCount(), 4);
 }
 
 }  // namespace
