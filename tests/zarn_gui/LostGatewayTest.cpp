@@ -682,6 +682,29 @@ TEST_F(LostGateway, CancelAfterAFailedLiveSaveShowsThePartNameTheUnitHolds) {
   }
 }
 
+namespace {
+
+// The ways a dialog is left without OK: its Cancel button, the Esc key, the platform's close.
+struct TDialogClose {
+  const char* Name;
+  std::function<void(TfTobrinBaseGUI&)> Close;
+};
+const std::vector<TDialogClose>& ClosesWithoutOk() {
+  static const std::vector<TDialogClose> closes = {
+      {"Cancel",
+       [](TfTobrinBaseGUI& dialog) { QTest::mouseClick(dialog.btnCancel, Qt::LeftButton); }},
+      {"Esc", [](TfTobrinBaseGUI& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
+      {"the close box",
+       [](TfTobrinBaseGUI& dialog) {
+         dialog.winId();
+         dialog.windowHandle()->close();
+       }},
+  };
+  return closes;
+}
+
+}  // namespace
+
 // A save of the unit on the bus that did not stand whole, then the dialog closed without OK
 // (Cancel, Esc, the close box): everything the dialog could have changed is as the gateway holds
 // it, whether the gateway refused the save, lost the link and came back, or is gone when the
@@ -760,21 +783,8 @@ TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatTheGatewayHolds) {
       {"the unit took it, the database refused, the gateway gone at the close",
        "error \"408 Operation failed: Busy\" for \"pp save\" skip 1", true, true},
   };
-  const struct TClose {
-    const char* Name;
-    std::function<void(TfTobrinBaseGUI&)> Close;
-  } closes[] = {
-      {"Cancel",
-       [](TfTobrinBaseGUI& dialog) { QTest::mouseClick(dialog.btnCancel, Qt::LeftButton); }},
-      {"Esc", [](TfTobrinBaseGUI& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); }},
-      {"the close box",
-       [](TfTobrinBaseGUI& dialog) {
-         dialog.winId();
-         dialog.windowHandle()->close();
-       }},
-  };
   for (const TRoad& road : roads)
-    for (const TClose& close : closes) {
+    for (const TDialogClose& close : ClosesWithoutOk()) {
       SCOPED_TRACE(std::string(road.Name) + ", " + close.Name);
       Boxes.clear();
       QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
@@ -816,6 +826,46 @@ TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatTheGatewayHolds) {
         ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       }
     }
+}
+
+// Another program writes the unit while the dialog's session is gone with the dropped link: the
+// dialog closed without OK then leaves what the unit holds now, not what it held at the open.
+TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatAnotherProgramWroteSince) {
+  AnswerTheUnitDialogsBoxes();
+  auto setLiveParam = [this](const char* name, const std::string& value) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit* live = Server->Sim().State().Db.FindProject("DEMO")->FindLiveUnit(254, 1);
+    sim::FindParam(live->Params, name)->Value = value;
+  };
+  for (const TDialogClose& close : ClosesWithoutOk()) {
+    SCOPED_TRACE(close.Name);
+    Boxes.clear();
+    setLiveParam("Application", "224 255");
+    setLiveParam("Burden", "1");
+    QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
+    ASSERT_NE(dialog, nullptr);
+    auto* director =
+        dynamic_cast<TddZarnUnit*>(CurrentApplicationManager()->OpenDirectors.front());
+    ASSERT_NE(director, nullptr);
+    TZarnUnit* unit = director->Unit();
+    ASSERT_NE(unit->GetApplication(), nullptr);
+    ASSERT_EQ(unit->GetApplication()->GetTagName(), "Telephony");
+    ASSERT_TRUE(unit->GetBurden());
+    unit->SetUnitName("TYPED");
+    Server->Fault("disconnect for \"pp save\" times 1");
+    QTest::mouseClick(dialog->btnOk, Qt::LeftButton);
+    ASSERT_TRUE(dialog) << "a failed save keeps the dialog";
+    // The other program's save.
+    setLiveParam("Application", "56 255");
+    setLiveParam("Burden", "0");
+    close.Close(*dialog);
+    QApplication::processEvents();
+    ASSERT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    EXPECT_EQ(unit->GetUnitName(), "PHONE");
+    TZarnApplication* application = unit->GetApplication();
+    EXPECT_EQ(application ? application->GetTagName() : std::string("(none)"), "Lighting");
+    EXPECT_FALSE(unit->GetBurden());
+  }
 }
 
 // A session another program left open on the unit (a program that lost its connection, its

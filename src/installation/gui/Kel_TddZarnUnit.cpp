@@ -516,6 +516,12 @@ void TddZarnUnit::Finished() {
       Request(unit, false, {"UnitAttributes"});
     else
       Request(unit, false, {"UnitAttributes", "Database"});
+    // What was given back is what the gateway told before the failure; where it can be asked,
+    // it holds what it holds now, another program's save among it.
+    if (ReadAllOnDiscard)
+      Request(unit, false,
+              {"ProgrammingParameters", unit->Physical ? "" : "Database", "ReadOnly",
+               "CancellingChanges"});
   });
   TScopeEnd unlockDatabase([this, unit] {
     if (unit->HasDatabaseSession()) Request(unit, false, {"ProgrammingUnlock", "Database"});
@@ -684,6 +690,10 @@ void TddZarnUnit::Save(bool close) {
   UnitSaved = false;
   DatabaseSaved = false;
   RefusedOnReadBack.clear();
+  bool ended = false;
+  TScopeEnd noteFailure([&] {
+    if (!ended || databaseFailed || unitFailed) ReadAllOnDiscard = true;
+  });
   try {
     // Batch, form, wait counter and saving mark end whichever way the save ends: a batch left
     // open would hold back the project's saves for the rest of the session.
@@ -794,6 +804,7 @@ void TddZarnUnit::Save(bool close) {
                         {SavedThenFailedText(!UnitSaved, e.what(), project && project->SaveOwed)});
   }
   TellRefusedOnReadBack();
+  ended = true;
   if (unit->Physical ? UnitSaved : DatabaseSaved) AsTold.emplace(unit);
   // The fields kept by the database are as the database holds them, whichever target stood.
   if (AsTold)

@@ -144,6 +144,10 @@ class TddZarnUnit : public TddFoundationObject {
   // unit again, or saved to the unit's own target. Cancel gives them back before it reads the
   // unit again, so that what the unit never took leaves the model whatever that read meets.
   std::optional<TQaldoObjectChange> AsTold;
+  // A save of this dialog failed: its session may have gone with the link, and another
+  // program may have written the unit since it was told. Cancel then reads all of the unit
+  // again, not only its attributes.
+  bool ReadAllOnDiscard = false;
 };
 
 // The unit of the other list (database or physical) at the unit's address, of the same model.
