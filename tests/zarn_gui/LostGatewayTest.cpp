@@ -229,6 +229,12 @@ class LostGateway : public DemoBrowser {
     if (dialog) dialog->SetAdvancedView(true);
     return dialog;
   }
+  // The unit the one open unit dialog edits.
+  static TZarnUnit* EditedUnit() {
+    auto& open = CurrentApplicationManager()->OpenDirectors;
+    auto* director = open.size() == 1 ? dynamic_cast<TddZarnUnit*>(open.front()) : nullptr;
+    return director ? director->Unit() : nullptr;
+  }
   // The tries of a lost gateway among the lines it received: each connection begins by asking
   // the gateway's version.
   static long TriesAmong(const std::vector<std::string>& lines) {
@@ -789,10 +795,8 @@ TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatTheGatewayHolds) {
       Boxes.clear();
       QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
       ASSERT_NE(dialog, nullptr);
-      auto* director =
-          dynamic_cast<TddZarnUnit*>(CurrentApplicationManager()->OpenDirectors.front());
-      ASSERT_NE(director, nullptr);
-      TZarnUnit* unit = director->Unit();
+      TZarnUnit* unit = EditedUnit();
+      ASSERT_NE(unit, nullptr);
       std::vector<std::string> asRead;
       std::vector<std::string> asChanged;
       for (const TField& field : fields) asRead.push_back(field.Held(unit));
@@ -844,10 +848,8 @@ TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatAnotherProgramWrot
     setLiveParam("Burden", "1");
     QPointer<TfTobrinBaseGUI> dialog = OpenLivePhone();
     ASSERT_NE(dialog, nullptr);
-    auto* director =
-        dynamic_cast<TddZarnUnit*>(CurrentApplicationManager()->OpenDirectors.front());
-    ASSERT_NE(director, nullptr);
-    TZarnUnit* unit = director->Unit();
+    TZarnUnit* unit = EditedUnit();
+    ASSERT_NE(unit, nullptr);
     ASSERT_NE(unit->GetApplication(), nullptr);
     ASSERT_EQ(unit->GetApplication()->GetTagName(), "Telephony");
     ASSERT_TRUE(unit->GetBurden());
