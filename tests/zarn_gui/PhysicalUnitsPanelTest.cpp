@@ -1093,6 +1093,12 @@ TEST_P(ReaddressRoads, SendNothingOnABusAnUnansweredReaddressLeftUnknown) {
   const auto early = std::find_if(lines.begin(), read, IsReaddress);
   EXPECT_EQ(early, read) << *early;
   if (read == lines.end()) {
+    // A road told that nothing was sent moved nothing: not the database unit either, which
+    // would stand apart from the bus unit it was asked to move with.
+    for (const std::string& line : lines)
+      EXPECT_FALSE(line.find("dbset") != std::string::npos &&
+                   line.find("/Address ") != std::string::npos)
+          << line;
     std::vector<std::string> told;
     for (const auto& details : Details) told.insert(told.end(), details.begin(), details.end());
     EXPECT_THAT(told, ::testing::Contains(::testing::HasSubstr(
@@ -1126,6 +1132,58 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TReaddressRow>& info) {
       return std::string(info.param.Name);
     });
+
+// The unit node reads the address the gateway holds before it acts; a Delete the installer
+// gives while that read waits (the key pressed again, or after a Readdress) does not start
+// inside the first action, which would go on with a unit the second freed.
+TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheFirst) {
+  // The Readdress first: the form is closed, the dimmer stays for the Delete.
+  for (const std::string first : {"readdress", "delete"}) {
+    SCOPED_TRACE(first);
+    TZarnUnit* dimmer = Network->Units->FindByAddress(12);
+    ASSERT_NE(dimmer, nullptr);
+    const std::string oid = dimmer->GetOIDText();
+    auto* node = dynamic_cast<TnmZarnUnit*>(NodeManagerOf(DatabaseRow(12)));
+    ASSERT_NE(node, nullptr);
+    // The first action's read is left unanswered; the second comes inside its wait.
+    Server->Fault("silence for \"dbget !" + oid + "/Address\" times 1");
+    QMetaObject::invokeMethod(
+        Form->lsvMain,
+        [this] {
+          if (TTreeNode* row = DatabaseRow(12)) NodeManagerOf(row)->Delete();
+        },
+        Qt::QueuedConnection);
+    SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
+    Shown.clear();
+    uint64_t offset = 0;
+    Server->ReceivedLines(offset);
+    {
+      ztest::TReplyClock clock(Server->Sim());
+      plat::TScopedClock scope(clock);
+      clock.JumpOnceFaultsTaken();
+      try {
+        if (first == "delete")
+          node->Delete();
+        else
+          node->Readdress();
+      } catch (const std::exception&) {
+        // The unanswered read is the first action's failure to tell.
+      }
+    }
+    Server->Sim().State().Faults.Clear();
+    ASSERT_TRUE(PingAnswered(Ws->Communicator));
+    // Only the first action ran: its question alone was asked, and its delete alone sent.
+    const bool deleting = first == "delete";
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2011), deleting ? 1 : 0);
+    const std::vector<std::string> lines = Server->ReceivedLines(offset);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [&](const std::string& line) {
+                              return line.find("DBDelete !" + oid) != std::string::npos;
+                            }),
+              deleting ? 1 : 0);
+    if (!deleting) EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
+  }
+}
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
   AddLiveUnit(14, "77.7");

@@ -6,6 +6,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "installation/entity/TStandardZarnApplications.h"
@@ -15,6 +16,7 @@
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_PictureHelpers.h"
@@ -451,7 +453,8 @@ void TnmZarnUnit::Delete() {
 
 void TnmZarnUnit::DeleteUnit() {
   TZarnUnit* unit = GetUnit();
-  if (!unit || Busy || IsNetworkBeingEdited()) return;
+  if (!unit || Busy || Acting || IsNetworkBeingEdited()) return;
+  TScopeEnd acted([this, was = std::exchange(Acting, true)] { Acting = was; });
   const int index = TakeSelectedListIndex();
   // The question names the address the gateway holds, which another program may have moved.
   ReadHeldAddress(unit);
@@ -698,7 +701,8 @@ void TnmZarnUnit::CopyUnit() {
 void TnmZarnUnit::Readdress() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
-  if (!network || IsNetworkBeingEdited()) return;
+  if (!network || Acting || IsNetworkBeingEdited()) return;
+  TScopeEnd acted([this, was = std::exchange(Acting, true)] { Acting = was; });
   // Another program may have moved the unit, and its bus unit with it: the bus unit beside it
   // is the one at the address the gateway holds, on the bus the gateway reports.
   if (ReadHeldAddress(unit))
@@ -719,6 +723,9 @@ void TnmZarnUnit::Readdress() {
   }
   TBusReaddresses readdresses;
   try {
+    // The installer asked for both units to move: where the bus may not be readdressed, the
+    // database unit stays too, or the two would stand apart.
+    if (both && coupled && network->ReaddressUnanswered) throw EReaddressNotSent();
     // Taken with its project save failing after it, the new address stands.
     const bool stands =
         SaveTellingWhetherItStands([&] { unit->ReaddressInDatabase(StrToInt(chosen)); });
