@@ -315,14 +315,18 @@ std::string WrittenBesideHeld(const THeldObject& object, const std::string& xml)
   pugi::xml_node top = document.document_element();
   std::string written;
   std::string differs;
+  // A cut write the gateway never took: the object holds what it held before it.
+  std::string notTaken;
   for (const TWrittenValue& value : object.Written) {
     const std::string words = WrittenPathInWords(value.Path);
     written += (written.empty() ? "" : ", ") + words + " \"" + value.Value + "\"" +
                (value.Stood ? "" : " (the link was lost before the gateway answered)");
     const std::string held = Trim(ValueAt(top, value.Path).value_or(""));
-    const bool asLeft = SameText(held, Trim(value.Value)) ||
-                        (!value.Stood && SameText(held, Trim(value.Before)));
-    if (!asLeft) differs += (differs.empty() ? "" : ", ") + words;
+    if (SameText(held, Trim(value.Value))) continue;
+    if (!value.Stood && SameText(held, Trim(value.Before)))
+      notTaken += (notTaken.empty() ? "" : ", ") + words;
+    else
+      differs += (differs.empty() ? "" : ", ") + words;
   }
   for (pugi::xml_node child = top.first_child(); child && object.HoldsOnlyWritten;
        child = child.next_sibling()) {
@@ -339,6 +343,10 @@ std::string WrittenBesideHeld(const THeldObject& object, const std::string& xml)
   if (!differs.empty())
     return words + ". What the gateway holds differs from what this program wrote (the " +
            differs + "): it may be another program's object";
+  if (!notTaken.empty())
+    return words + ". It holds what this program wrote, but not its " + notTaken +
+           ". That does not show it to be this program's: another program's object may hold "
+           "the same";
   return words + ". It holds what this program wrote, which does not show it to be this "
                  "program's: another program's object may hold the same";
 }

@@ -2343,6 +2343,10 @@ TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
   } else {
     EXPECT_THAT(question, Not(HasSubstr("differs")));
     EXPECT_THAT(question, HasSubstr("does not show it to be this program's"));
+    // The cut write never reached this gateway: the object is not told to hold it.
+    if (question.find("(the link was lost before the gateway answered)") != std::string::npos) {
+      EXPECT_THAT(question, HasSubstr("It holds what this program wrote, but not its "));
+    }
   }
   EXPECT_EQ(GatewayHolds(oid), !yes)
       << (yes ? "kept after the installer's Yes" : "deleted without the installer's Yes");
