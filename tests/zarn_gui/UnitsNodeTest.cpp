@@ -1077,9 +1077,11 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
        "The unit was deleted on the gateway, by another program", true},
       {"delete", [&] { ManagerOf(12)->Delete(); }, {2011, ObjectGoneAtDeleteMessage},
        "The unit had already been deleted on the gateway"},
-      // Its programming read met it gone: nothing reached the unit on the bus.
-      {"transfer to the network", [&] { ManagerOf(12)->TransferToNetwork(); }, {ObjectGoneMessage},
-       "The unit was deleted on the gateway, by another program"},
+      // Its programming read met it gone: nothing was asked to change, and nothing reached the
+      // unit on the bus.
+      {"transfer to the network", [&] { ManagerOf(12)->TransferToNetwork(); },
+       {ObjectGoneAtReadMessage},
+       "The unit was deleted on the gateway, by another program: nothing could be read from it"},
   };
   bool first = true;
   for (const TRoad& road : roads) {

@@ -476,7 +476,7 @@ bool TellGatewayAnswer(int32_t number, const std::exception& failure,
   return true;
 }
 
-bool SaveTellingWhatStood(const std::function<void()>& road) {
+bool SaveTellingWhatStood(const std::function<void()>& road, TSaveAsks asks) {
   // A run over several objects tells what stood of each at its end, once.
   if (EachObjectRunUnderWay()) {
     road();
@@ -493,7 +493,7 @@ bool SaveTellingWhatStood(const std::function<void()>& road) {
     TellChangeTakenBack(e);
     return false;
   } catch (const EQaldoObjectGone& e) {
-    TellObjectGone(e, true);
+    TellObjectGone(e, asks == TSaveAsks::Change);
     return false;
   }
   return true;

@@ -252,8 +252,11 @@ void TellObjectGone(const EQaldoObjectGone& gone, bool edited = false);
 // stood. An object the gateway answered is gone is told so (TellObjectGone; false). Every
 // other failure passes on to the road's own reports. A lost connection that cut
 // the road is told in that box, not again by the gateway's watch. Under a run over several
-// objects every failure passes on: the run tells it at its end.
-bool SaveTellingWhatStood(const std::function<void()>& road);
+// objects every failure passes on: the run tells it at its end. asks: what the road asks of
+// the gateway; a transfer carries what one side holds to the other, no change of the
+// installer's, and its read of an object gone is told as nothing read.
+enum class TSaveAsks { Change, Transfer };
+bool SaveTellingWhatStood(const std::function<void()>& road, TSaveAsks asks = TSaveAsks::Change);
 // The OK of a dialog that edits an object of the gateway's database: put gives the object the
 // values the installer sees, and they are saved against what the gateway holds
 // (TQaldoObjectChange), told as SaveTellingWhatStood tells. A lost connection passes on, the

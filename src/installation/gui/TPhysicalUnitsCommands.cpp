@@ -334,8 +334,9 @@ bool TPhysicalUnitsCommands::TransferUnitToDatabaseWithProgress(TZarnUnit* unit,
     // told with the add's other refusals.
     bool read = true;
     WithTransferProgress(unit, [&] {
-      read =
-          refusals.Take([&] { SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); });
+      read = refusals.Take([&] {
+        SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }, TSaveAsks::Transfer);
+      });
     });
     if (!read) return false;
   } catch (const EQaldoHalfObjectTold&) {
@@ -636,8 +637,10 @@ void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
   bool whole = true;
   try {
     // A value of the database copy the model cannot hold stops the transfer before any write.
-    if (!TellRefusals(
-            [&] { whole = SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); }); }))
+    if (!TellRefusals([&] {
+          whole =
+              SaveTellingWhatStood([&] { unit->TransferDatabaseToNetwork(); }, TSaveAsks::Transfer);
+        }))
       return;
   } catch (const EQaldoNoUnitSpecAvailable&) {
     ShowNumberedMessage(3064, {unitText, SoftwareUpdateRequired});
@@ -660,8 +663,10 @@ void TPhysicalUnitsCommands::TransferNetworkToDatabase(TZarnUnit* unit) {
   const std::string unitText = UnitText(unit, " at unit address ");
   bool whole = true;
   try {
-    if (!TellRefusals(
-            [&] { whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); }); }))
+    if (!TellRefusals([&] {
+          whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); },
+                                       TSaveAsks::Transfer);
+        }))
       return;
   } catch (const std::exception&) {
     ReportNetworkToDatabaseFailure(unitText, false);
@@ -728,7 +733,8 @@ void TPhysicalUnitsCommands::UnitToDatabase() {
             // A value of the unit the model cannot hold stops the transfer before any write.
             bool whole = true;
             if (TellRefusals([&] {
-                  whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); });
+                  whole = SaveTellingWhatStood([&] { TransferInSaveBatch(Network, unit); },
+                                               TSaveAsks::Transfer);
                 }) &&
                 whole)
               ShowNumberedMessage(3077);

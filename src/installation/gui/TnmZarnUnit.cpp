@@ -560,14 +560,16 @@ bool TnmZarnUnit::TransferToNetwork() {
     bool unitTookIt = true;
     // A value of the database unit the model cannot hold stops the transfer before any write.
     if (!TellRefusals([&] {
-          whole = SaveTellingWhatStood([&] {
-            try {
-              unit->TransferDatabaseToNetwork();
-            } catch (const EQaldoObjectGone&) {
-              unitTookIt = false;
-              throw;
-            }
-          });
+          whole = SaveTellingWhatStood(
+              [&] {
+                try {
+                  unit->TransferDatabaseToNetwork();
+                } catch (const EQaldoObjectGone&) {
+                  unitTookIt = false;
+                  throw;
+                }
+              },
+              TSaveAsks::Transfer);
         }))
       return false;
     if (physical && unitTookIt) {
