@@ -73,6 +73,7 @@
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmApplication.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmPingUnits.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
@@ -93,8 +94,11 @@
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
+#include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "support/EnvironmentSetting.h"
+#include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TGroupLanguage.h"
@@ -105,6 +109,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
+#include "support/ReplyClock.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "sim/Database.h"
@@ -3067,3 +3072,191 @@ TEST_F(LostGateway, EachActionMeetingALostGatewayTriesItAndIsToldOnce) {
 }
 
 }  // namespace
+
+// An edit dialog's OK that fails part way, or whose link drops, leaves in the model only what
+// the gateway took, and the installer is told; a second OK once the gateway answers saves what
+// the dialog shows, also where the loss left a read-back held: the read-back runs before the
+// values go into the model, never between them and their writes. Every command after the
+// reconnect goes out under a number above those sent before it.
+TEST_F(LostGateway, AnEditDialogsOkSavesWhatTheInstallerSeesAgainstWhatTheGatewayHolds) {
+  TZarnApplication* lighting = Node->Network()->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  TZarnGroup* kitchen = lighting->Groups->GetGroup(1, false);
+  ASSERT_NE(kitchen, nullptr);
+  // An edit dialog opened on its object and filled as the installer fills it: its object, the
+  // values it writes (in the order it writes them) and their new texts, its OK button, and
+  // whether it closed.
+  struct TOpened {
+    TQaldoObject* Object;
+    std::vector<std::pair<std::string, std::string>> Values;
+    QPushButton* Ok;
+    std::function<bool()> Closed;
+  };
+  // An application of this network alone: a number that another network names too takes
+  // that name.
+  TZarnApplication* heating = Node->Network()->Applications->Find(136);
+  ASSERT_NE(heating, nullptr);
+  TZarnGroup* livingRoom = lighting->Groups->GetGroup(2, false);
+  ASSERT_NE(livingRoom, nullptr);
+  TLevel* half = livingRoom->Levels->GetLevel(127, false, false);
+  ASSERT_NE(half, nullptr);
+  TOwned<TddApplication> applicationDialog;
+  TOwned<TddGroup> groupDialog;
+  TOwned<TddLevel> levelDialog;
+  struct TDialog {
+    std::string Name;
+    std::function<TOpened()> Open;
+  };
+  const std::vector<TDialog> dialogs = {
+      {"application",
+       [&] {
+         applicationDialog.reset(New<TddApplication>());
+         applicationDialog->Application = heating;
+         applicationDialog->AddMode = false;
+         applicationDialog->DisplayMode = 2;
+         applicationDialog->Execute();
+         TfrmApplication* form = applicationDialog->ApplicationForm();
+         form->edtName->setText("Warmth");
+         form->edtDescription->setText("Warmth and comfort");
+         return TOpened{heating,
+                        {{"Description", "Warmth and comfort"}, {"TagName", "Warmth"}},
+                        form->btnOK,
+                        [form] { return form->result() == mrOk; }};
+       }},
+      {"group",
+       [&] {
+         groupDialog.reset(New<TddGroup>());
+         groupDialog->Group = kitchen;
+         groupDialog->AddMode = false;
+         groupDialog->DisplayMode = 2;
+         groupDialog->Execute();
+         TfrmGroupAssign* form = groupDialog->GroupForm();
+         form->edtGroupName->setText("Scullery");
+         return TOpened{kitchen, {{"TagName", "Scullery"}}, form->btnOK, [form] {
+                          return form->result() == mrOk;
+                        }};
+       }},
+      {"level",
+       [&] {
+         levelDialog.reset(New<TddLevel>());
+         levelDialog->Level = half;
+         levelDialog->Group = livingRoom;
+         levelDialog->AddMode = false;
+         levelDialog->Noun = "Level";
+         levelDialog->DisplayMode = 2;
+         levelDialog->Execute();
+         TfrmLevelAssign* form = levelDialog->LevelForm();
+         form->edtName->setText("Halfway");
+         return TOpened{half, {{"TagName", "Halfway"}}, form->btnOK, [form] {
+                          return form->result() == mrOk;
+                        }};
+       }},
+  };
+  struct TRoad {
+    std::string Name;
+    // The fault armed for the first OK, given the path of the dialog's object and the values it
+    // writes, in order; none where the dialog writes no such value.
+    std::function<std::string(const std::string&, const std::vector<std::string>&)> Fault;
+  };
+  using TNames = std::vector<std::string>;
+  std::vector<TRoad> roads = {
+      {"the link cut at the project save",
+       [](const std::string&, const TNames&) { return "disconnect for \"project save\" times 1"; }},
+      {"the gateway silent at the first write",
+       [](const std::string& path, const TNames& names) {
+         return "silence for \"dbset " + path + "/" + names[0] + "\" times 1";
+       }},
+  };
+  for (size_t write = 0; write < 2; ++write) {
+    roads.push_back({"the link cut at write " + std::to_string(write + 1),
+                     [write](const std::string& path, const TNames& names) {
+                       return write < names.size() ? "disconnect for \"dbset " + path + "/" +
+                                                         names[write] + "\" times 1"
+                                                   : std::string();
+                     }});
+    roads.push_back({"write " + std::to_string(write + 1) + " refused",
+                     [write](const std::string& path, const TNames& names) {
+                       return write < names.size()
+                                  ? "error \"408 Operation failed: Busy\" for \"dbset " + path +
+                                        "/" + names[write] + "\" times 1"
+                                  : std::string();
+                     }});
+  }
+  const auto gatewayValue = [&](const std::string& oid, const std::string& name) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const sim::DbObject* held = Server->Sim().State().Db.FindOid(oid);
+    const std::string* value = held ? held->Value(name) : nullptr;
+    return value ? *value : std::string("(none)");
+  };
+  const auto press = [](QPushButton* ok) {
+    RunGatewayAction([ok] { ok->click(); });
+    plat::ProcessMessages();
+    QApplication::processEvents();
+  };
+  // The numbers in brackets that lead the lines the gateway received from the mark on.
+  const auto numbersSent = [&](uint64_t& mark) {
+    std::vector<long> numbers;
+    for (const std::string& line : Server->ReceivedLines(mark))
+      if (line.rfind('[', 0) == 0) numbers.push_back(std::strtol(line.c_str() + 1, nullptr, 10));
+    return numbers;
+  };
+  for (const TDialog& dialog : dialogs) {
+    for (const TRoad& road : roads) {
+      SCOPED_TRACE(dialog.Name + ", " + road.Name);
+      TOpened opened = dialog.Open();
+      const std::string oid = opened.Object->GetOIDText();
+      TNames names;
+      for (const auto& value : opened.Values) names.push_back(value.first);
+      const std::string fault = road.Fault("!" + oid, names);
+      if (fault.empty()) continue;
+      std::vector<std::string> was;
+      for (const auto& [name, value] : opened.Values) was.push_back(gatewayValue(oid, name));
+      Server->Fault(fault);
+      Boxes.clear();
+      Shown.clear();
+      {
+        // A silence is waited out on the replies' clock.
+        ztest::TReplyClock clock(Server->Sim());
+        plat::TScopedClock scope(clock);
+        clock.JumpOnceFaultsTaken();
+        press(opened.Ok);
+      }
+      ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u)
+          << "the fault was never met" << ::testing::PrintToString(ShownTexts)
+          << ::testing::PrintToString(Boxes) << Ws->Communicator->IsConnected()
+          << Form->Watch()->IsLost() << opened.Closed() << fault;
+      // What the model holds is what the gateway holds, and the installer heard of the failure.
+      for (const auto& [name, value] : opened.Values)
+        EXPECT_EQ(opened.Object->Attributes()->FindAttribute(name)->GetAsString(),
+                  gatewayValue(oid, name))
+            << name;
+      EXPECT_FALSE(Boxes.empty() && Shown.empty()) << "the failure was not told";
+      if (!Ws->Communicator->IsConnected()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Form->Watch()->IsLost(); }));
+      }
+      // Again, with the gateway answering: what the dialog shows is saved.
+      if (opened.Closed()) opened = dialog.Open();
+      uint64_t mark = 0;
+      Server->ReceivedLines(mark);
+      Boxes.clear();
+      Shown.clear();
+      press(opened.Ok);
+      EXPECT_TRUE(opened.Closed());
+      EXPECT_TRUE(Ws->Communicator->IsConnected());
+      const std::vector<long> numbers = numbersSent(mark);
+      EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()))
+          << ::testing::PrintToString(numbers);
+      for (const auto& [name, value] : opened.Values) {
+        EXPECT_EQ(gatewayValue(oid, name), value) << name;
+        EXPECT_EQ(opened.Object->Attributes()->FindAttribute(name)->GetAsString(), value) << name;
+      }
+      EXPECT_EQ(Shown, std::vector<int>{}) << ::testing::PrintToString(ShownTexts);
+      // The next row starts from the values the gateway held.
+      for (size_t i = 0; i < opened.Values.size(); ++i) {
+        opened.Object->Attributes()->FindAttribute(opened.Values[i].first)->SetAsString(was[i]);
+        std::lock_guard lock(Server->Sim().State().Mutex);
+        Server->Sim().State().Db.FindOid(oid)->SetValue(opened.Values[i].first, was[i]);
+      }
+    }
+  }
+}

@@ -505,8 +505,24 @@ void SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string
     put();
     return;
   }
+  const std::string what = "the change of the " + LowerCase(object->GetGatewayKind()) + " \"" +
+                           object->GetTagName() + "\"";
   TQaldoObjectChange change(object);
-  SaveTellingWhatStood([&] { change.Save(requests, put); });
+  try {
+    SaveTellingWhatStood([&] { change.Save(requests, put); });
+  } catch (const std::exception& failure) {
+    // Nothing of the change stood and the model holds what the gateway holds again: the
+    // installer hears the gateway's answer here. Passed on, a refusal would reach the dialog's
+    // button as a fault of the program.
+    const std::string words = GatewayAnswerWords(failure);
+    if (words.empty()) throw;
+    ShowNumberedMessage(
+        ChangeTakenBackMessage,
+        {IsUnknownOutcome(failure)
+             ? "The gateway did not say whether it took " + what + " (" +
+                   ReasonInSentence(failure.what()) + "): what it holds is shown once it answers."
+             : "The gateway did not take " + what + ". " + words});
+  }
 }
 
 void TellObjectGone(const EQaldoObjectGone& gone, bool edited) {
