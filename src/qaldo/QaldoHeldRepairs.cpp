@@ -50,7 +50,7 @@ struct THeldRepair {
   // it waits for the installer's answer, asked where he can give it (AskAboutHalfObjects).
   bool AwaitsAnswer = false;
   uint32_t FoundOn = 0;
-  std::string FoundXml;
+  std::string FoundXml{};
 };
 
 // While the program closes: what a run finds is not asked about, but told as left.

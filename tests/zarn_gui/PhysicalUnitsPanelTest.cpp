@@ -1181,7 +1181,9 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
                               return line.find("DBDelete !" + oid) != std::string::npos;
                             }),
               deleting ? 1 : 0);
-    if (!deleting) EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
+    if (!deleting) {
+      EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
+    }
   }
 }
 
