@@ -501,6 +501,45 @@ THeldRepairsWait::THeldRepairsWait() { ++ValuesAwaitingSave; }
 
 THeldRepairsWait::~THeldRepairsWait() { --ValuesAwaitingSave; }
 
+namespace {
+
+// The objects whose values a dialog holds in the model unsaved, once for each wait.
+std::vector<std::string>& EditedOids() {
+  static thread_local std::vector<std::string> oids;
+  return oids;
+}
+
+bool WaitsForAnEdit(const THeldRepair& repair) {
+  const std::vector<std::string>& edited = EditedOids();
+  return !repair.SaveOnly &&
+         std::find(edited.begin(), edited.end(), repair.Object.Oid) != edited.end();
+}
+
+}  // namespace
+
+THeldRepairsWaitFor::THeldRepairsWaitFor(std::vector<std::string> oids) : Oids(std::move(oids)) {
+  std::erase(Oids, std::string());
+  EditedOids().insert(EditedOids().end(), Oids.begin(), Oids.end());
+}
+
+THeldRepairsWaitFor::~THeldRepairsWaitFor() {
+  for (const std::string& oid : Oids)
+    if (auto at = std::find(EditedOids().begin(), EditedOids().end(), oid);
+        at != EditedOids().end())
+      EditedOids().erase(at);
+  // What waited for the edit is tried by the next action while the connection stands.
+  for (auto& [communicator, repairs] : HeldRepairs())
+    for (THeldRepair& repair : repairs)
+      if (!repair.AwaitsAnswer &&
+          std::find(Oids.begin(), Oids.end(), repair.Object.Oid) != Oids.end() &&
+          !WaitsForAnEdit(repair))
+        repair.Unanswered = repair.Unanswered || communicator->IsConnected();
+}
+
+void TellNotReadBack(const std::string& told, const std::string& why) {
+  TellHeld(ReadBackFailedMessage, ReadBackFailedText, {told, why});
+}
+
 void RunHeldRepairs(TQaldoCommunicator* communicator) {
   // Whatever road meets the reconnect, the repairs finish what the installer's own earlier
   // commands began, or take back what he answered Yes to: his writes, never a look's.
@@ -566,6 +605,12 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
   for (size_t i = 0; i < repairs.size(); ++i) {
     if (repairs[i].SaveOnly) {
       owe(repairs[i].SavedProject);
+      continue;
+    }
+    if (WaitsForAnEdit(repairs[i])) {
+      // Its object holds the installer's unsaved values: the repair runs once the dialog lets
+      // them go (its OK gives them back first, its close leaves them).
+      HeldRepairs()[communicator].push_back(repairs[i]);
       continue;
     }
     if (repairs[i].TakeBack) {
@@ -762,8 +807,9 @@ void EndHeldRepairs(TQaldoCommunicator* communicator) {
 bool HasUnansweredRepairs(TQaldoCommunicator* communicator) {
   auto found = HeldRepairs().find(communicator);
   return found != HeldRepairs().end() &&
-         std::any_of(found->second.begin(), found->second.end(),
-                     [](const THeldRepair& repair) { return repair.Unanswered; });
+         std::any_of(found->second.begin(), found->second.end(), [](const THeldRepair& repair) {
+           return repair.Unanswered && !WaitsForAnEdit(repair);
+         });
 }
 
 bool HasHeldRepairs(TQaldoCommunicator* communicator) {

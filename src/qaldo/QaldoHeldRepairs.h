@@ -173,6 +173,24 @@ class THeldRepairsWait {
   THeldRepairsWait(const THeldRepairsWait&) = delete;
   THeldRepairsWait& operator=(const THeldRepairsWait&) = delete;
 };
+// While one stands, the installer's values for the objects named (by OID) may stand in the
+// model unsaved: a dialog that puts them in as they are typed holds one from its read to its
+// close. RunHeldRepairs keeps every repair of those objects held, runs the others, and the
+// kept ones take no action's try meanwhile; once it goes they wait for the next action of the
+// installer's, which the dialog's own OK or close is.
+class THeldRepairsWaitFor {
+ public:
+  explicit THeldRepairsWaitFor(std::vector<std::string> oids);
+  ~THeldRepairsWaitFor();
+  THeldRepairsWaitFor(const THeldRepairsWaitFor&) = delete;
+  THeldRepairsWaitFor& operator=(const THeldRepairsWaitFor&) = delete;
+
+ private:
+  std::vector<std::string> Oids;
+};
+// Tells that a value of an object could not be read back from the gateway, which cannot be
+// reached: told, what the value is ("the Application of the unit \"PHONE\""); why, a sentence.
+void TellNotReadBack(const std::string& told, const std::string& why);
 inline constexpr int32_t RepairsNotSavedMessage = 20084;
 inline constexpr int32_t RepairFailedMessage = 20085;
 inline constexpr int32_t RepairsLeftMessage = 20086;

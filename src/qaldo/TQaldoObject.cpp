@@ -155,6 +155,8 @@ struct TWholeVisitor {
   std::function<void(TKelAttribute*, const std::string&)> Value;
   std::function<void(TObjectReferenceAttribute*, const std::string&)> Reference;
   std::function<void(TKeshObjectReferenceCollection*, const std::string&)> List;
+  // A list that owns its items, before them.
+  std::function<void(TKeshObjectReferenceCollection*, const std::string&)> Owned;
 };
 
 void VisitWhole(TKeshObject* object, const std::string& path, const TWholeVisitor& visit) {
@@ -181,9 +183,11 @@ void VisitWhole(TKeshObject* object, const std::string& path, const TWholeVisito
       visit.List(list, name);
       continue;
     }
+    visit.Owned(list, name);
+    // By identity: an item another read added or took out moves no other item's values.
     for (int item = 0; item < list->ReferenceCount(); ++item)
-      VisitWhole(list->Reference(item)->GetTarget(), name + "[" + std::to_string(item) + "]/",
-                 visit);
+      VisitWhole(list->Reference(item)->GetTarget(),
+                 name + "[" + list->Reference(item)->GetOID() + "]/", visit);
   }
 }
 
@@ -206,31 +210,103 @@ void TQaldoObjectChange::TakeBefore() {
       Before.emplace_back(attribute, attribute->GetAsString());
     return;
   }
-  Whole = {};
-  Whole.Taken = true;
-  VisitWhole(Object, "",
-             {[this](TKelAttribute* value, const std::string& path) {
-                Whole.Values[path] = value->GetAsString();
-              },
-              [this](TObjectReferenceAttribute* reference, const std::string& path) {
-                Whole.References[path] = reference->GetReference()->GetOID();
-              },
-              [this](TKeshObjectReferenceCollection* list, const std::string& path) {
-                Whole.Lists[path] = ListedOids(list);
-              }});
   for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
     TKelAttribute* attribute = attributes->GetAttribute(i);
     // Values only: the identity stays, and references are the model's own business.
     if (!attribute || attribute == Object->GetOIDAttribute()) continue;
-    switch (attribute->Kind) {
-      case catString:
-      case catInteger:
-      case catFloat:
-      case catBoolean:
-      case catMemo: Before.emplace_back(attribute, attribute->GetAsString()); break;
-      default: break;
-    }
+    if (IsPlainValue(attribute->Kind)) Before.emplace_back(attribute, attribute->GetAsString());
   }
+}
+
+TQaldoObjectState::TQaldoObjectState(TQaldoObject* object) : Object(object) {
+  VisitWhole(Object, "",
+             {[this](TKelAttribute* value, const std::string& path) {
+                Values[path] = value->GetAsString();
+              },
+              [this](TObjectReferenceAttribute* reference, const std::string& path) {
+                References[path] = reference->GetReference()->GetOID();
+              },
+              [this](TKeshObjectReferenceCollection* list, const std::string& path) {
+                Lists[path] = ListedOids(list);
+              },
+              [this](TKeshObjectReferenceCollection* list, const std::string& path) {
+                Owned[path] = ListedOids(list);
+              }});
+}
+
+TQaldoObjectState TQaldoObjectState::Typed() const {
+  TQaldoObjectState now(Object);
+  TQaldoObjectState typed;
+  typed.Object = Object;
+  auto differing = [](const auto& current, const auto& taken, auto& into) {
+    for (const auto& [path, value] : current)
+      if (auto found = taken.find(path); found == taken.end() || found->second != value)
+        into[path] = value;
+  };
+  differing(now.Values, Values, typed.Values);
+  differing(now.References, References, typed.References);
+  differing(now.Lists, Lists, typed.Lists);
+  return typed;
+}
+
+std::vector<std::string> TQaldoObjectState::GiveBack() { return PutInto(Object); }
+
+void TQaldoObjectState::Put(const TQaldoObjectState& values) { values.PutInto(Object); }
+
+std::vector<std::string> TQaldoObjectState::PutInto(TQaldoObject* object) const {
+  std::vector<std::string> missed;
+  auto miss = [&missed](const std::string& path) {
+    if (std::find(missed.begin(), missed.end(), path) == missed.end()) missed.push_back(path);
+  };
+  // Inside the object's own update: a reference put back moves nothing with it (a unit's
+  // groups following its application), as when a read fills the object.
+  TUpdateBracket update(object);
+  // What one value put back moves with it in the model is put back in the next pass; a pass
+  // that finds everything as it stood ends it.
+  for (int pass = 0; pass < 3; ++pass) {
+    bool changed = false;
+    VisitWhole(
+        object, "",
+        {[&](TKelAttribute* value, const std::string& path) {
+           auto found = Values.find(path);
+           if (found == Values.end() || value->GetAsString() == found->second) return;
+           value->SetAsString(found->second);
+           changed = true;
+         },
+         [&](TObjectReferenceAttribute* reference, const std::string& path) {
+           auto found = References.find(path);
+           if (found == References.end() || reference->GetReference()->GetOID() == found->second)
+             return;
+           // Looked up by its path as a load looks it up.
+           if (found->second.empty())
+             reference->SetObject(nullptr);
+           else
+             reference->SetXMLValue(found->second);
+           if (!found->second.empty() && !reference->GetObject()) {
+             // The object it named left the model: nothing is left to name.
+             miss(path);
+             return;
+           }
+           changed = true;
+         },
+         [&](TKeshObjectReferenceCollection* list, const std::string& path) {
+           auto found = Lists.find(path);
+           if (found == Lists.end() || ListedOids(list) == found->second) return;
+           list->ClearItems();
+           for (const std::string& oid : found->second) list->AddOID(oid);
+           changed = true;
+         },
+         [&](TKeshObjectReferenceCollection* list, const std::string& path) {
+           auto found = Owned.find(path);
+           if (found != Owned.end() && ListedOids(list) != found->second) miss(path);
+         }});
+    if (!changed) break;
+  }
+  return missed;
+}
+
+void TQaldoObjectState::TakeAsStored(const std::string& name, const std::string& text) {
+  if (auto found = Values.find(name); found != Values.end()) found->second = text;
 }
 
 namespace {
@@ -404,54 +480,8 @@ void TQaldoObjectChange::ReadBack(bool askNow) {
 }
 
 void TQaldoObjectChange::GiveBack() {
-  if (!Whole.Taken) {
-    for (const auto& [attribute, text] : Before)
-      if (attribute->GetAsString() != text) attribute->SetAsString(text);
-    return;
-  }
-  // Inside the object's own update: a reference given back moves nothing with it (a unit's
-  // groups following its application), as when a read fills the object.
-  TUpdateBracket update(Object);
-  // What one value given back moves with it in the model is given back in the next pass; a
-  // pass that finds everything as it stood ends it.
-  for (int pass = 0; pass < 3; ++pass) {
-    bool changed = false;
-    VisitWhole(Object, "",
-               {[&](TKelAttribute* value, const std::string& path) {
-                  auto found = Whole.Values.find(path);
-                  if (found == Whole.Values.end() || value->GetAsString() == found->second) return;
-                  value->SetAsString(found->second);
-                  changed = true;
-                },
-                [&](TObjectReferenceAttribute* reference, const std::string& path) {
-                  auto found = Whole.References.find(path);
-                  if (found == Whole.References.end() ||
-                      reference->GetReference()->GetOID() == found->second)
-                    return;
-                  // Looked up by its path as a load looks it up: an object the model no longer holds
-                  // leaves the reference empty.
-                  if (found->second.empty())
-                    reference->SetObject(nullptr);
-                  else
-                    reference->SetXMLValue(found->second);
-                  reference->GetObject();
-                  changed = true;
-                },
-                [&](TKeshObjectReferenceCollection* list, const std::string& path) {
-                  auto found = Whole.Lists.find(path);
-                  if (found == Whole.Lists.end() || ListedOids(list) == found->second) return;
-                  list->ClearItems();
-                  for (const std::string& oid : found->second) list->AddOID(oid);
-                  changed = true;
-                }});
-    if (!changed) break;
-  }
-}
-
-void TQaldoObjectChange::TakeAsStored(const std::string& name, const std::string& text) {
-  for (auto& [attribute, before] : Before)
-    if (attribute->GetName() == name) before = text;
-  if (auto found = Whole.Values.find(name); found != Whole.Values.end()) found->second = text;
+  for (const auto& [attribute, text] : Before)
+    if (attribute->GetAsString() != text) attribute->SetAsString(text);
 }
 
 std::string TQaldoObject::GetObjectPath() {

@@ -172,27 +172,47 @@ class TQaldoObjectChange {
   // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
   // not asked before it answers again (the values are given back now).
   void ReadBack(bool askNow = true);
-  // What the change could touch given back as it stood when the change began, without asking
-  // the gateway: of a whole object, its values, the objects its references and lists name and
-  // the same of every object it owns; of one value, that value.
-  void GiveBack();
-  // The attribute of the object named so counts as holding the text when the change began: a
-  // value kept by another store than the object's own, which holds it so.
-  void TakeAsStored(const std::string& name, const std::string& text);
 
  private:
   void TakeBefore();
   void SaveTaken(const TRequestList& requests);
+  // The values as they stood when the change began, given back without asking the gateway.
+  void GiveBack();
 
   TQaldoObject* Object;
   std::string Only;
   std::vector<std::pair<TKelAttribute*, std::string>> Before;
-  // The whole object (but for its identity) by path: "Channels[2]/MinLevelTurnOn". A reference
-  // holds its object's path (empty for none); a list that does not own its items, their paths.
-  struct TWhole {
-    bool Taken = false;
-    std::map<std::string, std::string> Values;
-    std::map<std::string, std::string> References;
-    std::map<std::string, std::vector<std::string>> Lists;
-  } Whole;
+};
+
+// The whole of an object (but for its identity) as the gateway told it, kept where the model
+// holds the installer's values before they are saved (a dialog that puts them in as typed), so
+// that they can be given back: its values, the objects its references and lists name, and the
+// same of every object it owns, owned list items by their OIDs ("Channels[<oid>]/Level").
+class TQaldoObjectState {
+ public:
+  explicit TQaldoObjectState(TQaldoObject* object);
+  // What the model holds now where it differs from what was taken: the installer's values.
+  TQaldoObjectState Typed() const;
+  // Puts back what was taken, inside the object's own update. What cannot be put back is
+  // answered, each in words ("Application"): a reference to an object the model no longer
+  // holds (left empty), an owned list whose items came or went (its items as they are, for
+  // the gateway to be read again). Empty: the object is as it was taken.
+  std::vector<std::string> GiveBack();
+  // Puts the values of the other state (as Typed answered them) into the object.
+  void Put(const TQaldoObjectState& values);
+  // The attribute named so counts as holding the text as taken: a value kept by another store
+  // than the object's own, which holds it so.
+  void TakeAsStored(const std::string& name, const std::string& text);
+
+ private:
+  TQaldoObjectState() = default;
+  std::vector<std::string> PutInto(TQaldoObject* object) const;
+
+  TQaldoObject* Object = nullptr;
+  // A reference holds its object's path (empty for none); a list that does not own its items,
+  // their paths; a list that owns them, their OIDs.
+  std::map<std::string, std::string> Values;
+  std::map<std::string, std::string> References;
+  std::map<std::string, std::vector<std::string>> Lists;
+  std::map<std::string, std::vector<std::string>> Owned;
 };

@@ -258,6 +258,43 @@ TEST_F(ModelAgentTest, AChangeTheGatewayNeverTookLeavesTheModelAgain) {
   EXPECT_EQ(ServerValue("!40/TagName"), "Hall");
 }
 
+// A whole object given back after the model changed under it: each owned item takes back its
+// own values, whatever left the list before it, and what cannot be put back is named (an owned
+// list whose items came or went, a reference to an object the model no longer holds), never
+// put on another object or emptied unsaid.
+TEST_F(ModelAgentTest, AGiveBackPutsEachItemsValuesOnItselfAndNamesWhatItCannotPutBack) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnNetwork* network = home->Networks->FindByNumber(254);
+  TZarnApplication* lighting = network->Applications->Find(56);
+  ASSERT_GE(lighting->Groups->GetCount(), 2);
+  TQaldoObjectState lightingAsTold(lighting);
+  auto* first = dynamic_cast<TZarnGroup*>(lighting->Groups->GetItem(0));
+  auto* second = dynamic_cast<TZarnGroup*>(lighting->Groups->GetItem(1));
+  ASSERT_TRUE(first && second);
+  const std::string secondName = second->GetTagName();
+  second->TagName->SetAsString("Typed");
+  // Another program deleted the first: the model let it go.
+  FreeGoneObject(first);
+  ASSERT_EQ(lighting->Groups->GetItem(0), second);
+  EXPECT_EQ(lightingAsTold.GiveBack(), std::vector<std::string>{"Groups"});
+  EXPECT_EQ(second->GetTagName(), secondName);
+
+  TZarnUnit* unit = network->Units->FindByAddress(12);
+  ASSERT_NE(unit, nullptr);
+  TZarnApplication* named = lighting;
+  unit->SetApplication(named);
+  TZarnApplication* other = nullptr;
+  for (int i = 0; i < network->Applications->GetCount() && !other; ++i)
+    if (network->Applications->ApplicationAt(i) != named)
+      other = network->Applications->ApplicationAt(i);
+  ASSERT_NE(other, nullptr);
+  TQaldoObjectState unitAsTold(unit);
+  unit->SetApplication(other);
+  FreeGoneObject(named);
+  EXPECT_EQ(unitAsTold.GiveBack(), std::vector<std::string>{"ApplicationObject"});
+  EXPECT_EQ(unit->GetApplication(), nullptr) << "the gateway's application is not in the model";
+}
+
 // A change cut by a dropped link at its name's write, while another program renames the object
 // on the gateway: once the link stands again the held read-back gives the model the gateway's
 // name, for every kind of object the model changes through the gateway (the model's class

@@ -77,6 +77,7 @@
 #include "installation/gui/Kel_TfrmIdentifyUnit.h"
 #include "installation/gui/Kel_TfrmPingUnits.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TfrmUnravel.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
@@ -90,6 +91,7 @@
 #include "kel_common/Kel_Picture.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_ScopeEnd.h"
+#include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/Kel_TfrmError.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
@@ -873,6 +875,110 @@ TEST_F(LostGateway, ADialogClosedAfterAFailedLiveSaveHoldsWhatAnotherProgramWrot
     EXPECT_EQ(application ? application->GetTagName() : std::string("(none)"), "Lighting");
     EXPECT_FALSE(unit->GetBurden());
   }
+}
+
+// A read-back held for the database unit (a save of its Notes from another window, which the
+// gateway left unanswered after taking it) while the installer types his Notes into the unit's
+// dialog. OK writes exactly what he typed on top of what the gateway holds; Cancel, Esc and the
+// close box leave the model as the gateway holds it, or, gone, as it last told it. He is told
+// nothing but the loss, and the dialog never shows the gateway's value over his.
+TEST_F(LostGateway, AUnitDialogsTypedValuesMeetWhatWasHeldForTheUnitOnlyAtItsClose) {
+  AnswerTheUnitDialogsBoxes();
+  const std::string lost = GatewayLostText("localhost");
+  auto stored = [this](TZarnUnit* unit) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const sim::DbObject* held = Server->Sim().State().Db.FindOid(unit->GetOIDText());
+    const std::string* notes = held ? held->Value("Description") : nullptr;
+    return notes ? *notes : std::string("(none)");
+  };
+  auto store = [this](TZarnUnit* unit, const std::string& notes) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    if (sim::DbObject* held = Server->Sim().State().Db.FindOid(unit->GetOIDText()))
+      held->SetValue("Description", notes);
+  };
+  struct TClose {
+    const char* Name;
+    std::function<void(TfTobrinBaseGUI&)> Close;
+    bool Ok = false;
+  };
+  std::vector<TClose> closes{
+      {"OK", [](TfTobrinBaseGUI& dialog) { QTest::mouseClick(dialog.btnOk, Qt::LeftButton); },
+       true}};
+  for (const TDialogClose& close : ClosesWithoutOk()) closes.push_back({close.Name, close.Close});
+  enum class TGateway { FoundAgain, StillGone, AnotherProgramWrote };
+  const struct TRoad {
+    const char* Name;
+    TGateway Gateway;
+  } roads[] = {
+      {"the link dropped, the gateway found again at the close", TGateway::FoundAgain},
+      {"the gateway gone at the close", TGateway::StillGone},
+      {"another program wrote the Notes after the held save", TGateway::AnotherProgramWrote},
+  };
+  for (const TRoad& road : roads)
+    for (const TClose& close : closes) {
+      SCOPED_TRACE(std::string(road.Name) + ", " + close.Name);
+      Boxes.clear();
+      Shown.clear();
+      TDialogDirector* director = OpenPhone();
+      ASSERT_NE(director, nullptr);
+      QPointer<TfTobrinBaseGUI> dialog = qobject_cast<TfTobrinBaseGUI*>(director->Form.data());
+      ASSERT_NE(dialog, nullptr);
+      dialog->SetAdvancedView(true);
+      TZarnUnit* unit = EditedUnit();
+      ASSERT_NE(unit, nullptr);
+      const std::string asRead = unit->GetDescription();
+      // The other window's save: the gateway took it, the model gives it back and holds its
+      // read for the next action.
+      store(unit, "Elsewhere");
+      {
+        TQaldoObjectChange change(unit, "Description");
+        unit->SetDescription("Elsewhere");
+        change.ReadBack(false);
+      }
+      ASSERT_EQ(unit->GetDescription(), asRead);
+      TKeshEdit* notes = dialog->IdentificationPanel()->edtDescription;
+      notes->setFocus();
+      notes->selectAll();
+      QTest::keyClicks(notes, "Typed");
+      std::string gatewayHolds = "Elsewhere";
+      if (road.Gateway == TGateway::AnotherProgramWrote) {
+        gatewayHolds = "Another's";
+        store(unit, gatewayHolds);
+      } else {
+        Server->Fault("disconnect for noop times 1");
+        TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+        EXPECT_ANY_THROW(noop->Execute());
+        WaitForTheLoss();
+        if (road.Gateway == TGateway::StillGone) Server->Sim().Stop();
+      }
+      // Whatever ran meanwhile, the dialog shows what he typed.
+      EXPECT_EQ(notes->text().toStdString(), "Typed");
+      close.Close(*dialog);
+      QApplication::processEvents();
+      if (road.Gateway == TGateway::StillGone) {
+        EXPECT_THAT(Boxes, Contains(lost));
+        if (close.Ok) {
+          // Nothing of his is lost: the dialog stays with it until he leaves it.
+          ASSERT_TRUE(dialog);
+          EXPECT_EQ(unit->GetDescription(), "Typed");
+          QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+          QApplication::processEvents();
+        }
+        EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+        EXPECT_EQ(unit->GetDescription(), asRead) << "the model holds what the gateway last told";
+        Server->Restart();
+        ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+        // The next open shows the units afresh, as a click on another node and back does.
+        Form->TreeView1->setCurrentItem(Node->TreeNode);
+        continue;
+      }
+      EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+      const std::string expected = close.Ok ? "Typed" : gatewayHolds;
+      EXPECT_EQ(stored(unit), expected) << "the gateway";
+      EXPECT_EQ(unit->GetDescription(), expected) << "the model";
+      EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+      for (const std::string& box : Boxes) EXPECT_EQ(box, lost);
+    }
 }
 
 // A session another program left open on the unit (a program that lost its connection, its

@@ -321,7 +321,44 @@ void TddZarnUnit::CreateForm() {
   }
   ValidationList.clear();
   NoteDatabaseFields();
+  HoldRepairsOfTheUnit();
   inherited::CreateForm();
+}
+
+void TddZarnUnit::HoldRepairsOfTheUnit() {
+  TZarnUnit* unit = Unit();
+  if (!unit) return;
+  std::vector<std::string> oids{unit->GetOIDText()};
+  if (TZarnUnit* counterpart = CounterpartOf(unit)) oids.push_back(counterpart->GetOIDText());
+  TypedValuesWait.emplace(std::move(oids));
+}
+
+void TddZarnUnit::TakeUpWhatTheGatewayHolds() {
+  TZarnUnit* unit = Unit();
+  if (!unit || !AsTold) return;
+  const TQaldoObjectState typed = AsTold->Typed();
+  AsTold->GiveBack();
+  TypedValuesWait.reset();
+  try {
+    // The action's first step: a gateway lost meanwhile is found again here, and what it held
+    // for the unit reads or writes over nothing the installer typed.
+    BeforeGatewayAction(true);
+  } catch (const std::exception&) {
+    // The save meets the same failure and tells it.
+  }
+  NoteDatabaseFields();
+  AsTold.emplace(unit);
+  AsTold->Put(typed);
+  HoldRepairsOfTheUnit();
+}
+
+void TddZarnUnit::GiveBackWhatTheGatewayTold() {
+  TZarnUnit* unit = Unit();
+  if (AsTold) {
+    NotGivenBack = AsTold->GiveBack();
+    unit->Changed();
+  }
+  TypedValuesWait.reset();
 }
 
 namespace {
@@ -506,22 +543,32 @@ void TddZarnUnit::Finished() {
   // first failure is the one that passes on.
   TScopeEnd finish([this] { inherited::Finished(); });
   if (!unit) return;
-  if (discarded && AsTold) {
-    AsTold->GiveBack();
-    unit->Changed();
-  }
+  if (discarded) GiveBackWhatTheGatewayTold();
+  TypedValuesWait.reset();
   TScopeEnd reread([this, unit, discarded] {
     if (!discarded) return;
-    if (unit->Physical)
-      Request(unit, false, {"UnitAttributes"});
-    else
-      Request(unit, false, {"UnitAttributes", "Database"});
-    // What was given back is what the gateway told before the failure; where it can be asked,
-    // it holds what it holds now, another program's save among it.
-    if (ReadAllOnDiscard)
-      Request(unit, false,
-              {"ProgrammingParameters", unit->Physical ? "" : "Database", "ReadOnly",
-               "CancellingChanges"});
+    try {
+      if (unit->Physical)
+        Request(unit, false, {"UnitAttributes"});
+      else
+        Request(unit, false, {"UnitAttributes", "Database"});
+      // What was given back is what the gateway told before the failure; where it can be
+      // asked, it holds what it holds now, another program's save among it. What could not be
+      // given back is read from it too.
+      if (ReadAllOnDiscard || !NotGivenBack.empty())
+        Request(unit, false,
+                {"ProgrammingParameters", unit->Physical ? "" : "Database", "ReadOnly",
+                 "CancellingChanges"});
+    } catch (const std::exception& e) {
+      if (!NotGivenBack.empty() && IsGatewayConnectionFailure(e)) {
+        std::string names;
+        for (const std::string& name : NotGivenBack) names += (names.empty() ? "" : ", ") + name;
+        TellNotReadBack("the " + names + " of the unit \"" + unit->GetTagName() + "\"",
+                        "What it named before the dialog's change is no longer in the project: "
+                        "it is shown as it is now.");
+      }
+      throw;
+    }
   });
   TScopeEnd unlockDatabase([this, unit] {
     if (unit->HasDatabaseSession()) Request(unit, false, {"ProgrammingUnlock", "Database"});
@@ -729,6 +776,8 @@ void TddZarnUnit::Save(bool close) {
       where->SetChangesOnlyOption(unit->OffersChangesOnly);
       if (form) form->raise();
       if (ExecModal(*where) == mrOk) {
+        // The press that accepts the targets tries a lost gateway for the save: here, once.
+        TakeUpWhatTheGatewayHolds();
         toUnit = where->chkUnit->isChecked();
         toDatabase = where->chkDatabase->isChecked();
         const bool changesOnly = where->rbSaveChangesOnly->isChecked();
@@ -1017,6 +1066,7 @@ void TddZarnUnit::RestoreDefaults() {
 }
 
 void TddZarnUnit::BeforeDestruction() {
+  TypedValuesWait.reset();
   delete AreaButtons.data();
   delete ApplicationButtons.data();
   delete SecondaryApplicationButtons.data();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "keshxml/Kel_TKeshAgent.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
 #include "shell/Kel_TDialogDirector.h"
 
@@ -141,9 +142,23 @@ class TddZarnUnit : public TddFoundationObject {
   // What the reads of the save under way refused, one line for each value.
   std::vector<std::string> RefusedOnReadBack;
   // The unit's values as the gateway last told them: read when the dialog opened or read the
-  // unit again, or saved to the unit's own target. Cancel gives them back before it reads the
-  // unit again, so that what the unit never took leaves the model whatever that read meets.
-  std::optional<TQaldoObjectChange> AsTold;
+  // unit again, saved to the unit's own target, or taken up at the start of a save. Cancel
+  // gives them back before it reads the unit again, so that what the unit never took leaves
+  // the model whatever that read meets.
+  std::optional<TQaldoObjectState> AsTold;
+  // From the read to the close the model holds what the installer types before it is saved:
+  // nothing held for the unit runs meanwhile but where TakeUpWhatTheGatewayHolds lets it.
+  std::optional<THeldRepairsWaitFor> TypedValuesWait;
+  void HoldRepairsOfTheUnit();
+  // At the start of a save: what the installer typed is taken out, what was held for the unit
+  // runs on what the gateway last told, and the typed values go back on top of what it holds
+  // now. The save then writes exactly them.
+  void TakeUpWhatTheGatewayHolds();
+  // Cancel, Esc or the close box: the unit as the gateway last told it, what was held for it
+  // free to run with the read that follows.
+  void GiveBackWhatTheGatewayTold();
+  // What the give-back could not put back, read again from the gateway or told.
+  std::vector<std::string> NotGivenBack;
   // A save of this dialog failed: its session may have gone with the link, and another
   // program may have written the unit since it was told. Cancel then reads all of the unit
   // again, not only its attributes.
