@@ -1,6 +1,8 @@
 // Faults injected on request: by the control line and by the command-line options.
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "SimTestSupport.h"
 #include "sim/Options.h"
@@ -139,6 +141,42 @@ TEST_F(FaultTest, FaultSpecsAreCheckedOnTheControlLineAndOnTheCommandLine) {
                                                         {"--fault", "wobble"},
                                                         {"--colour", "red"}})
     EXPECT_FALSE(sim::ParseOptions(bad, error)) << bad[0];
+}
+
+
+// Another program deletes what a command names just before it runs, whichever form the client
+// gives the command: the object with what it holds, not its owner; a unit on the bus without a
+// database copy and a project name nothing.
+TEST_F(FaultTest, VanishDeletesTheObjectTheCommandNamesInEveryForm) {
+  struct TCase {
+    const char* Command;
+    // The fixture's objects still there after it.
+    std::vector<std::string> Standing;
+  };
+  const std::vector<TCase> cases = {
+      {"DBAdd !20 Unit", {}},
+      {"dbset !50/TagName X", {"20", "30", "40", "41", "51"}},
+      {"dbget !40/TagName", {"20", "30", "50", "51"}},
+      {"dbset /db/p/254/13/TagName X", {"20", "30", "40", "41", "50"}},
+      {"dbgetxml !41", {"20", "30", "40", "50", "51"}},
+      {"DBDelete !30", {"20", "50", "51"}},
+      {"dbcopy !51 !20", {"20", "30", "40", "41", "50"}},
+      {"pp save S1 !50", {"20", "30", "40", "41", "51"}},
+      {"pp load S1 p/254/21", {"20", "30", "40", "41", "50", "51"}},
+      {"project use HOME", {"20", "30", "40", "41", "50", "51"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Command);
+    ASSERT_EQ(Server->State().Db.LoadFixtureText(kFixture), "");
+    ASSERT_EQ(Run("project use HOME"), (std::vector<std::string>{"200 OK"}));
+    const std::string command = c.Command;
+    Inject("vanish for " + command.substr(0, command.find(' ')) + " times 1");
+    Run(command);
+    std::vector<std::string> standing;
+    for (const std::string oid : {"20", "30", "40", "41", "50", "51"})
+      if (Run("dbget !" + oid + "/Address").front().rfind("342", 0) == 0) standing.push_back(oid);
+    EXPECT_EQ(standing, c.Standing);
+  }
 }
 
 }  // namespace

@@ -198,6 +198,25 @@ class Connection {
     return s.substr(0, p.size()) == p;
   }
 
+  // The database object a command names, whatever its form: the first of its words that is,
+  // or begins with (a value's name after it), the path of one ("DBAdd !1002 Unit", "dbset !1028/TagName X",
+  // "pp save S1 /db/p/254/12"). A project goes only with "project delete".
+  static DbObject* NamedObject(CommandContext& ctx) {
+    for (size_t w = 1; w < ctx.Words.size(); ++w)
+      for (std::string path = ctx.Words[w]; !path.empty();) {
+        PathRef ref = ctx.Resolve(path);
+        // A unit on the bus without a database copy names none; its network is not it.
+        if (ref.Ok()) {
+          if (ref.Object && ref.Object->Parent && !IEquals(ref.Object->Kind, "Project"))
+            return ref.Object;
+          break;
+        }
+        const size_t slash = path.rfind('/');
+        path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+      }
+    return nullptr;
+  }
+
   static std::string StopId(const std::string& line) {
     auto words = SplitWords(line);
     return words.size() > 1 ? words[1] : std::string();
@@ -261,10 +280,8 @@ class Connection {
     }
     {
       std::lock_guard lock(State.Mutex);
-      if (fault && fault->Kind == FaultKind::Vanish && ctx.Words.size() > 1) {
-        PathRef gone = ctx.Resolve(ctx.Words[1]);
-        if (gone.Ok() && gone.Object && gone.Object->Parent) State.Db.DeleteObject(gone.Object);
-      }
+      if (fault && fault->Kind == FaultKind::Vanish)
+        if (DbObject* gone = NamedObject(ctx)) State.Db.DeleteObject(gone);
       StandardCommands().Run(ctx);
     }
     if (ctx.Upload) {
