@@ -5,6 +5,7 @@
 #include <exception>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <optional>
 #include <pugixml.hpp>
 #include <string>
@@ -16,11 +17,13 @@
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoLook.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/TThreadCommandSocket.h"
 #include "qaldo/TqdCommandProcessor.h"
 #include "qaldo/commands/QaldoReplyRules.h"
@@ -246,9 +249,8 @@ bool GivenOnThisConnection(TQaldoCommunicator* communicator, const THeldObject& 
 void DropFromModel(TQaldoCommunicator* communicator, const std::string& oid) {
   TKeshWorkSpace* space = communicator->GetWorkSpace();
   if (!space || oid.empty()) return;
-  auto find = [space, oid]() -> TKeshObject* { return DatabaseObjectByOID(space, oid); };
-  if (!find()) return;
-  RunHeldRepairModelStep({find, [find] { FreeGoneObject(find()); }});
+  if (!DatabaseObjectByOID(space, oid)) return;
+  RunHeldRepairModelStep(ModelStepOn(space, oid, true, FreeGoneObject));
 }
 
 // What the gateway holds where a take-back's half object was made: the object's own XML
@@ -431,6 +433,24 @@ THeldModelStep PutOffHeldRepairModelStep(THeldModelStep step) {
   if (!ModelStepRunner() || !step.Run) return step;
   ModelStepRunner()(std::move(step));
   return {};
+}
+
+THeldModelStep ModelStepOn(TKeshWorkSpace* space, const std::string& oid, bool frees,
+                           std::function<void(TQaldoObject*)> act) {
+  auto* gateways = dynamic_cast<TQaldoWorkSpace*>(space);
+  // Without the gateway's workspace nothing tells when the space goes.
+  std::weak_ptr<const bool> living;
+  if (gateways) living = gateways->Lifetime();
+  auto find = [space, oid, living, bounded = gateways != nullptr]() -> TQaldoObject* {
+    if (!space || (bounded && living.expired())) return nullptr;
+    return DatabaseObjectByOID(space, oid);
+  };
+  THeldModelStep step;
+  if (frees) step.Frees = find;
+  step.Run = [find, act = std::move(act)] {
+    if (TQaldoObject* found = find()) act(found);
+  };
+  return step;
 }
 
 void RunHeldRepairModelStep(THeldModelStep step) {

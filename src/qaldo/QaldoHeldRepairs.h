@@ -17,6 +17,7 @@
 #include "qaldo/QaldoExceptions.h"
 
 class TKeshObject;
+class TKeshWorkSpace;
 class TQaldoCommand;
 class TQaldoCommunicator;
 class TQaldoObject;
@@ -150,6 +151,13 @@ inline constexpr int32_t HalfObjectGoneMessage = 20105;
 void FreeGoneObject(TKeshObject* gone);
 void SetHeldRepairModelStepRunner(std::function<void(THeldModelStep)> runner);
 void RunHeldRepairModelStep(THeldModelStep step);
+// The one way a step of the gateway client acts on the model: it finds the database object
+// under the OID afresh when it runs, and nothing once the gateway's workspace has started to
+// go, so it never acts on an object the model has freed however long it waits; act runs only on
+// an object found. frees: the step takes that object out of the model (a dialog that edits its
+// branch holds it back). Whether it may outlive its road is the caller's to say.
+THeldModelStep ModelStepOn(TKeshWorkSpace* space, const std::string& oid, bool frees,
+                           std::function<void(TQaldoObject*)> act);
 // Hands the step to the program's runner, which puts it off until the road under way has ended,
 // and answers none. Without a runner nothing puts it off: the step is answered for whoever
 // ends the road to run.
@@ -229,6 +237,9 @@ class EQaldoObjectGone : public EQaldoCommandError {
   bool Deleting = false;
   // The answer came to a read: nothing was asked to change, so nothing is told as unsaved.
   bool Reading = false;
+  // What went is above the object the command named (its network, for a unit): a delete of it
+  // stands, but nothing that was to follow it in that owner can.
+  bool OwnerGone = false;
   THeldModelStep Leaves;
 };
 // A failure that leaves unknown what the gateway holds: the connection gone or no answer in

@@ -176,12 +176,20 @@ EQaldoObjectGone ObjectGoneAt(TQaldoObject* own, TQaldoCommunicator* communicato
   THeldModelStep leaves;
   const std::string leaving = highest ? highest->GetOIDText() : oid;
   if (gateways && !leaving.empty()) {
-    auto find = [space, leaving, living = gateways->Lifetime()]() -> TKeshObject* {
-      return living.expired() ? nullptr : DatabaseObjectByOID(space, leaving);
-    };
-    leaves = PutOffHeldRepairModelStep({find, [find] { FreeGoneObject(find()); }, true});
+    THeldModelStep step = ModelStepOn(space, leaving, true, FreeGoneObject);
+    step.OutlivesItsRoad = true;
+    leaves = PutOffHeldRepairModelStep(std::move(step));
   }
-  if (deleting) return EQaldoObjectGone(message, kind, true, std::move(leaves));
+  if (deleting) {
+    const bool ownerGone = highest && highest != named;
+    EQaldoObjectGone gone(ownerGone ? "the " + kind + " was deleted on the gateway, by another " +
+                                          "program (" + message + "), and it is taken out of " +
+                                          "the project here too"
+                                    : message,
+                          kind, true, std::move(leaves));
+    gone.OwnerGone = ownerGone;
+    return gone;
+  }
   const std::string none =
       at == TGoneAt::Read ? "nothing could be read from it" : "nothing was written to it";
   EQaldoObjectGone gone("the " + kind + " was deleted on the gateway, by another program (" +

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -1529,6 +1530,12 @@ std::map<std::string, std::string> ModelHolds(TZarnNetwork* network) {
   return held;
 }
 
+// A network neither holds: "network none".
+std::map<std::string, std::string> ModelHolds(TProject* project, int32_t number) {
+  TZarnNetwork* network = project->Networks->FindByNumber(number);
+  return network ? ModelHolds(network) : std::map<std::string, std::string>{{"network", "none"}};
+}
+
 std::map<std::string, std::string> GatewayHolds(qtest::TSimServer& server, long number) {
   std::map<std::string, std::string> held;
   sim::ServerState& state = server.Sim().State();
@@ -1537,7 +1544,9 @@ std::map<std::string, std::string> GatewayHolds(qtest::TSimServer& server, long 
     const std::string* text = object.Value(name);
     return text ? *text : std::string();
   };
-  for (auto& object : state.Db.FindProject("DEMO")->FindNetwork(number)->Children) {
+  const sim::DbObject* network = state.Db.FindProject("DEMO")->FindNetwork(number);
+  if (!network) return {{"network", "none"}};
+  for (auto& object : network->Children) {
     const std::string at = value(*object, "Address");
     if (at.empty()) continue;
     if (object->Kind == "Unit")
@@ -1621,6 +1630,26 @@ void RunConvertUnits(PhysicalUnitsCommands* t) {
     }
   });
   dynamic_cast<TnmUnits*>(NodeManagerOf(t->UnitsNode))->ConvertUnits();
+}
+
+// The relays found at 22 added to the database, with their programming.
+void RunAddUnitsToDatabase(PhysicalUnitsCommands* t) {
+  t->Select({22});
+  t->Commands->AddUnitsToDatabase();
+}
+
+// The one-unit transfers of the panel, of the unit at 12.
+void RunDatabaseUnitToBus(PhysicalUnitsCommands* t) {
+  t->Commands->TransferDatabaseToNetwork(t->Stored(12));
+}
+
+void RunBusUnitToDatabase(PhysicalUnitsCommands* t) {
+  t->Commands->TransferNetworkToDatabase(t->Stored(12));
+}
+
+void RunUnitToDatabase(PhysicalUnitsCommands* t) {
+  t->Select({12});
+  t->Commands->UnitToDatabase();
 }
 
 // Three groups of Lighting at once, as the installer pastes them into the groups table.
@@ -1984,12 +2013,13 @@ TEST_F(PhysicalUnitsCommands,
   }
 }
 
-// Every command over several objects, each met by one object another program deleted, one the
-// gateway refuses or the link dropped at one: the gone object is told as gone in the run's one
-// closing box (a delete as done already), the rest of the run goes on as for a refusal, and
-// once the run has ended the model holds what the gateway holds, the gone object out of it.
+// Every command over several objects and every one-unit transfer of the panel, each met by one
+// object another program deleted (its own, or the whole network), one the gateway refuses or the
+// link dropped at one: the gone object is told as gone (in a run's one closing box; a delete as
+// done already), the rest of a run goes on as for a refusal, and once the road has ended the
+// model holds what the gateway holds, the gone object out of it, and no window shows it.
 TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHoldsAfterAGoneObject) {
-  enum TMeets { mGone, mRefused, mDropped };
+  enum TMeets { mGone, mNetworkGone, mRefused, mDropped };
   using TRun = void (*)(PhysicalUnitsCommands*);
   // What another program deletes on the gateway: the object the road meets.
   using TObject = std::function<TQaldoObject*(TZarnNetwork*)>;
@@ -2002,6 +2032,7 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
   const TObject lighting = [](TZarnNetwork* network) -> TQaldoObject* {
     return network->Applications->Find(56);
   };
+  const TObject groundFloor = [](TZarnNetwork* network) -> TQaldoObject* { return network; };
   struct TRoad {
     const char* Name;
     TRun Run;
@@ -2016,6 +2047,8 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
     std::string GoneBetween = {};
     // What else holds once the road that met the object gone has ended.
     std::function<void(PhysicalUnitsCommands*)> AfterGone = {};
+    // The road is walked with the whole network deleted by another program.
+    bool NetworkGone = true;
   };
   const std::string goneWords = "deleted on the gateway, by another program";
   // The panel's "Exists in Database" of the unit found at 12, once it has been shown again.
@@ -2065,7 +2098,7 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
        "disconnect for \"pp save\" skip 1 times 1",
        {},
-       notInDatabase},
+       notInDatabase, false},
       {"Transfer Units to the database",
        RunTransferToDatabase,
        DemoFixture(),
@@ -2074,7 +2107,7 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
        "disconnect for \"pp save\" skip 1 times 1",
        {},
-       notInDatabase},
+       notInDatabase, false},
       // The source's delete, after its values stood in the new unit.
       {"Convert Units", RunConvertUnits, DemoFixture(), false, unit12,
        "error \"400 Operation failed: unit in use\" for dbdelete times 1",
@@ -2085,19 +2118,33 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
       {"Add Groups", RunAddGroups, DemoFixture(), false, lighting,
        "error \"400 Operation failed: refused\" for DBAdd skip 1 times 1",
        "disconnect for DBAdd skip 1 times 1"},
+      {"Add Units to DB", RunAddUnitsToDatabase, WithUnits(NewRelays), false, groundFloor,
+       "error \"408 Operation failed: refused\" for DBAdd times 1", "disconnect for DBAdd times 1"},
+      {"the unit's database programming to the bus", RunDatabaseUnitToBus, DemoFixture(), false,
+       unit12, "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1",
+       "disconnect for \"pp save\" times 1", {}, notInDatabase, false},
+      {"the unit's bus programming to the database", RunBusUnitToDatabase, DemoFixture(), false,
+       unit12, "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1",
+       "disconnect for \"pp save\" times 1", {}, notInDatabase, false},
+      {"Unit to DB", RunUnitToDatabase, DemoFixture(), false, unit12,
+       "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1",
+       "disconnect for \"pp save\" times 1", {}, notInDatabase, false},
   };
   for (const TRoad& road : roads)
-    for (TMeets meets : {mGone, mRefused, mDropped}) {
-      SCOPED_TRACE(std::string(road.Name) + (meets == mGone      ? ", gone"
-                                             : meets == mRefused ? ", refused"
-                                                                 : ", dropped"));
+    for (TMeets meets : {mGone, mNetworkGone, mRefused, mDropped}) {
+      if (meets == mNetworkGone && !road.NetworkGone) continue;
+      SCOPED_TRACE(std::string(road.Name) + (meets == mGone          ? ", gone"
+                                             : meets == mNetworkGone ? ", network gone"
+                                             : meets == mRefused     ? ", refused"
+                                                                     : ", dropped"));
       SetNetworkOnlyMode(road.SnapshotMode);
       Start(road.Fixture);
       if (HasFatalFailure()) return;
-      TQaldoObject* met = road.Gone(Network);
+      TQaldoObject* met = meets == mNetworkGone ? Network : road.Gone(Network);
       ASSERT_NE(met, nullptr);
       const std::string oid = met->GetOIDText();
-      if (meets == mGone && road.GoneBetween.empty()) {
+      const bool gone = meets == mGone || meets == mNetworkGone;
+      if (meets == mNetworkGone || (meets == mGone && road.GoneBetween.empty())) {
         std::lock_guard lock(Server->Sim().State().Mutex);
         sim::Database& db = Server->Sim().State().Db;
         ASSERT_NE(db.FindOid(oid), nullptr);
@@ -2107,6 +2154,8 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
                       : meets == mRefused ? road.Refused
                                           : road.Dropped);
       }
+      // The units panel goes with its network's node, or stays: its form tells which.
+      QPointer<TfrmPhysicalUnitsDisplay> shown = Toolbar;
       // A snapshot goes on to the copy over the database it emptied: its form is offered.
       bool copyOffered = false;
       SetModalAnswerer([&copyOffered](QDialog& dialog) {
@@ -2131,17 +2180,27 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
       ASSERT_TRUE(QTest::qWaitFor([&] { return *due; }, 60000));
       std::string told;
       for (const auto& [number, text] : Texts) told += text + "\n";
-      if (meets == mGone) {
+      if (gone) {
         EXPECT_THAT(told, ::testing::HasSubstr(goneWords));
         EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
-        if (road.AfterGone) road.AfterGone(this);
+        if (meets == mGone && road.AfterGone) road.AfterGone(this);
       } else {
         EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(goneWords)));
       }
       if (road.SnapshotMode) {
         EXPECT_EQ(copyOffered, meets == mGone);
       }
-      EXPECT_EQ(ModelHolds(Network), GatewayHolds(*Server, 254)) << told;
+      EXPECT_EQ(ModelHolds(Project, 254), GatewayHolds(*Server, 254)) << told;
+      // The browser shows no network the model let go, and the units panel still standing
+      // reads its rows afresh without touching what was freed.
+      std::vector<TZarnNetwork*> networks;
+      for (int i = 0; i < Project->Networks->GetCount(); ++i)
+        networks.push_back(Project->Networks->NetworkAt(i));
+      for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
+        if (auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(i))))
+          EXPECT_NE(std::find(networks.begin(), networks.end(), node->Network()), networks.end());
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      if (shown) Panel->RefreshUnitList();
       TearDown();
     }
 }

@@ -506,11 +506,9 @@ void TZarnNetworkQaldoAgent::Delete() {
     // Also when the take-back waited for a later action, or the read after the open tells
     // nothing, the model shows the network running as the gateway took its open.
     return PutNetworkBack(on, project, path, running, [space, oid] {
-      RunHeldRepairModelStep({{}, [space, oid] {
-                                if (auto* network =
-                                        dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)))
-                                  network->OpenTaken();
-                              }});
+      RunHeldRepairModelStep(ModelStepOn(space, oid, false, [](TQaldoObject* found) {
+        if (auto* network = dynamic_cast<TZarnNetwork*>(found)) network->OpenTaken();
+      }));
     });
   };
   removal.Object = HeldObjectOf(network);
@@ -527,11 +525,9 @@ void TZarnNetworkQaldoAgent::Delete() {
       // take-back made, whose step in the model waits for the road's end, so that the views
       // after it do not tell it again.
       if (!IsConnectionLoss(e) && !EndsTheRoadAsSilence(e))
-        RunHeldRepairModelStep({{}, [space, oid] {
-                                  if (auto* read =
-                                          dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)))
-                                    read->FirstStatusFailure();
-                                }});
+        RunHeldRepairModelStep(ModelStepOn(space, oid, false, [](TQaldoObject* found) {
+          if (auto* read = dynamic_cast<TZarnNetwork*>(found)) read->FirstStatusFailure();
+        }));
       throw;
     }
   };
@@ -543,10 +539,9 @@ void TZarnNetworkQaldoAgent::Delete() {
     MakeCommand<TqdcNetLoadDB>(on)->Execute();
   };
   removal.StoodLater = [space = network->GetWorkSpace(), oid = network->GetOIDText()] {
-    auto find = [space, oid] { return dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)); };
-    RunHeldRepairModelStep({find, [find] {
-                              if (TZarnNetwork* deleted = find()) deleted->Free();
-                            }});
+    RunHeldRepairModelStep(ModelStepOn(space, oid, true, [](TQaldoObject* found) {
+      if (auto* deleted = dynamic_cast<TZarnNetwork*>(found)) deleted->Free();
+    }));
   };
   road.SaveOnBothSides(removal);
   road.Run([&] { SaveProject(); });

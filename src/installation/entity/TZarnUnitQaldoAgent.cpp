@@ -435,13 +435,27 @@ bool TZarnUnitQaldoAgent::AcquireNetworkLock(bool database) {
   auto command = MakeCommand<TqdcPPLock>(GetCommunicator());
   command->LockName = name;
   command->Network = GetDatabasePrefix(database) + GetNetwork()->GetObjectPath();
+  // The database names the network by its OID: a network not found under it is one another
+  // program deleted, with every unit of it.
+  const auto raiseIfGone = [&] {
+    if (database && !command->Replies.empty() &&
+        ReplyContainsAll(command->Replies.back(), {"401", "Bad object", "not found"}))
+      RaiseObjectGone(command->Network,
+                      ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")), true);
+  };
   try {
-    if (command->Execute() != TQaldoCommand::erCompleted) return false;
+    if (command->Execute() != TQaldoCommand::erCompleted) {
+      raiseIfGone();
+      return false;
+    }
   } catch (const EQaldoNetworkLockFailed&) {
     // Held by another client: ours counts beside its sessions.
     StoreLockName(database, name);
     Lock(database).UseCount = kel::CheckedAdd(CountSessionsUnderLock(name), 1);
     return true;
+  } catch (const EQaldoCommandError&) {
+    raiseIfGone();
+    throw;
   }
   StoreLockName(database, name);
   Lock(database).UseCount = 1;

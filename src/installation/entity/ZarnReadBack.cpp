@@ -392,8 +392,9 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
   } catch (const EQaldoObjectGone& e) {
     // Taken out of the model where the answer was read, once the run has ended. A delete's
     // reason stays empty: what it asked for stands, so its step goes on as for one the gateway
-    // took (its own free and the put-off one find the object once between them).
-    Gone.push_back({words, e.Deleting ? std::string() : std::string(e.what()),
+    // took (its own free and the put-off one find the object once between them); one whose
+    // owner went too leaves the run short: nothing can follow it in that owner.
+    Gone.push_back({words, e.Deleting && !e.OwnerGone ? std::string() : std::string(e.what()),
                     std::current_exception(), {}});
     return e.Deleting;
   } catch (const std::exception& e) {
@@ -412,7 +413,8 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
 }
 
 bool TEachObject::Stands() const {
-  if (!NotDone.empty() || !ThenFailed.empty() || !ProjectFailure.empty()) return false;
+  // A run the connection left stands for nothing after the loss, whatever else it noted.
+  if (Lost() || !NotDone.empty() || !ThenFailed.empty() || !ProjectFailure.empty()) return false;
   return std::all_of(Gone.begin(), Gone.end(),
                      [](const TFailure& gone) { return gone.Reason.empty(); });
 }

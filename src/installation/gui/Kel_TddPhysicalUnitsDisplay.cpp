@@ -591,8 +591,15 @@ void TddPhysicalUnitsDisplay::RefreshUnitList() {
       BuildUnitRow(Network->PhysicalUnits->UnitAt(i), new TListRow(list), false);
     // What the database holds (a unit another program deleted let go) is each row's "Exists in
     // Database": a change of the network shows again in every row.
+    // A network the model let go (another program deleted it) leaves the panel with its rows:
+    // nothing it shows or does reaches the freed network or its units.
     Follow(Network, [this](bool destroyed) {
-      if (destroyed || !Network) return;
+      if (!Network) return;
+      if (destroyed) {
+        ClearList();
+        SetNetwork(nullptr);
+        return;
+      }
       for (int i = 0; i < Network->PhysicalUnits->GetCount(); ++i)
         UnitStateChanged(Network->PhysicalUnits->UnitAt(i), false);
     });
