@@ -49,15 +49,34 @@ struct THeldRepair {
   bool TakeBack = false;
   // A read of the model's values alone: it leaves nothing half done on the gateway.
   bool ReadBack = false;
-  // A take-back whose object the gateway was found to hold (FoundXml) on connection FoundOn:
-  // it waits for the installer's answer, asked where he can give it (AskAboutHalfObjects).
+  // A take-back whose object the gateway was found to hold on connection FoundOn: it waits for
+  // the installer's answer, asked where he can give it (AskAboutHalfObjects), with what the
+  // gateway holds then.
   bool AwaitsAnswer = false;
   uint32_t FoundOn = 0;
-  std::string FoundXml{};
 };
 
-// While the program closes: what a run finds is not asked about, but told as left.
+// While the program closes: the installer can answer no later, so what a run finds is asked
+// about at once, and nothing enters the model, which closes.
 bool Closing = false;
+
+// The half objects the installer kept (No to the question): the model shows them, and no road
+// of the program completes them unasked. They go with their communicator.
+struct TKeptHalfObject {
+  TQaldoCommunicator* Communicator = nullptr;
+  std::string Oid;
+};
+
+std::vector<TKeptHalfObject>& KeptHalfObjects() {
+  static std::vector<TKeptHalfObject> kept;
+  return kept;
+}
+
+void ForgetKeptHalfObjects(TQaldoCommunicator* communicator) {
+  std::erase_if(KeptHalfObjects(), [communicator](const TKeptHalfObject& kept) {
+    return kept.Communicator == communicator;
+  });
+}
 
 // Only the GUI thread changes the gateway's database: no lock.
 std::map<TQaldoCommunicator*, std::vector<THeldRepair>>& HeldRepairs() {
@@ -322,7 +341,9 @@ std::string WrittenBesideHeld(const THeldObject& object, const std::string& xml)
   for (const TWrittenValue& value : object.Written) {
     const std::string words = WrittenPathInWords(value.Path);
     written += (written.empty() ? "" : ", ") + words + " \"" + value.Value + "\"" +
-               (value.Stood ? "" : " (the link was lost before the gateway answered)");
+               (value.Stood     ? ""
+                : value.Refused ? " (the gateway refused it)"
+                                : " (the link was lost before the gateway answered)");
     const std::string held = Trim(ValueAt(top, value.Path).value_or(""));
     if (SameText(held, Trim(value.Value))) continue;
     if (!value.Stood && SameText(held, Trim(value.Before)))
@@ -411,9 +432,15 @@ void NoteWritten(THeldObject& object, const std::string& path, const std::string
     if (written.Path == path) {
       written.Value = value;
       written.Stood = stood;
+      written.Refused = false;
       return;
     }
   object.Written.push_back({path, value, stood, before});
+}
+
+void NoteRefused(THeldObject& object) {
+  for (TWrittenValue& written : object.Written)
+    if (!written.Stood) written.Refused = true;
 }
 
 void FreeGoneObject(TKeshObject* gone) {
@@ -510,6 +537,114 @@ bool FoundOnThisConnection(TQaldoCommunicator* communicator, const THeldRepair& 
 
 // Values the installer gave stand in the model while the gateway has not answered their save.
 thread_local int ValuesAwaitingSave = 0;
+
+// A half object's take-back held again for the next run: one the installer answered Yes to
+// whose delete the link cut is finished by the same connection unasked; any other is read and
+// asked about again.
+void HoldHalfObjectAgain(TQaldoCommunicator* communicator, THeldRepair half, bool deleting) {
+  half.AwaitsAnswer = false;
+  if (deleting) half.Object.Connection = communicator->ConnectionNumber();
+  half.Unanswered = communicator->IsConnected();
+  HeldRepairs()[communicator].push_back(std::move(half));
+}
+
+// What the gateway holds of each half object now, in the order asked (shown); one it no
+// longer holds leaves the question, told; one the read tells nothing of, or whose read the
+// gateway refuses, leaves it as a failed repair would. False where the link failed: every one
+// asked is held again, to be read and asked about once it stands.
+bool ReadWhatHalfObjectsHold(TQaldoCommunicator* communicator, std::vector<THeldRepair>& asked,
+                             std::vector<std::string>& shown) {
+  shown.clear();
+  std::vector<THeldRepair> held;
+  for (size_t n = 0; n < asked.size(); ++n) {
+    THeldRepair& half = asked[n];
+    std::optional<std::string> xml;
+    try {
+      xml = HeldWhereAdded(communicator, half.Object);
+    } catch (const EQaldoNothingTold&) {
+      HoldHalfObjectAgain(communicator, std::move(half), false);
+      continue;
+    } catch (const std::exception& e) {
+      if (!IsUnknownOutcome(e)) {
+        TellRepairFailed(half, e.what());
+        continue;
+      }
+      for (THeldRepair& again : held) HoldHalfObjectAgain(communicator, std::move(again), false);
+      for (size_t k = n; k < asked.size(); ++k)
+        HoldHalfObjectAgain(communicator, std::move(asked[k]), false);
+      asked.clear();
+      shown.clear();
+      return false;
+    }
+    if (!xml) {
+      DropFromModel(communicator, half.Object.Oid);
+      TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {half.Told}, dtInformation);
+      continue;
+    }
+    held.push_back(std::move(half));
+    shown.push_back(*xml);
+  }
+  asked = std::move(held);
+  return true;
+}
+
+// A half object the installer keeps enters the model as the gateway holds it, marked as one no
+// road of the program completes unasked.
+void KeepHalfObject(TQaldoCommunicator* communicator, const THeldRepair& half,
+                    const std::string& xml) {
+  KeptHalfObjects().push_back({communicator, half.Object.Oid});
+  if (!HalfObjectShower()) return;
+  try {
+    HalfObjectShower()(communicator, half.Object, xml);
+  } catch (const std::exception&) {
+    // Not shown in the model: the question named it.
+  }
+}
+
+// The installer's Yes: each half object that still holds what he was shown is deleted; one
+// another program deleted meanwhile is told gone; one another program changed is answered
+// again (returned), with what it holds then.
+std::vector<THeldRepair> DeleteAsShown(TQaldoCommunicator* communicator,
+                                       std::vector<THeldRepair> asked,
+                                       const std::vector<std::string>& shown,
+                                       std::vector<std::string>& saves) {
+  std::vector<THeldRepair> changed;
+  for (size_t n = 0; n < asked.size(); ++n) {
+    THeldRepair& half = asked[n];
+    bool reading = true;
+    try {
+      const std::optional<std::string> xml = HeldWhereAdded(communicator, half.Object);
+      if (xml && *xml != shown[n]) {
+        changed.push_back(std::move(half));
+        continue;
+      }
+      reading = false;
+      const bool deleted = xml && DeleteByOid(communicator, half.Object.Oid);
+      DropFromModel(communicator, half.Object.Oid);
+      if (!deleted) {
+        // Someone deleted it meanwhile: gone, as the installer wanted.
+        TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {half.Told}, dtInformation);
+        continue;
+      }
+      if (!half.SavedProject.empty() &&
+          std::find(saves.begin(), saves.end(), half.SavedProject) == saves.end())
+        saves.push_back(half.SavedProject);
+    } catch (const EQaldoNothingTold&) {
+      HoldHalfObjectAgain(communicator, std::move(half), false);
+    } catch (const std::exception& e) {
+      if (!IsUnknownOutcome(e)) {
+        TellRepairFailed(half, e.what());
+        continue;
+      }
+      HoldHalfObjectAgain(communicator, std::move(half), !reading);
+      for (size_t k = n + 1; k < asked.size(); ++k)
+        HoldHalfObjectAgain(communicator, std::move(asked[k]), false);
+      for (THeldRepair& again : changed) HoldHalfObjectAgain(communicator, std::move(again), false);
+      return {};
+    }
+  }
+  return changed;
+}
 
 }  // namespace
 
@@ -663,7 +798,6 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       THeldRepair half = takeBack;
       half.AwaitsAnswer = true;
       half.FoundOn = communicator->ConnectionNumber();
-      half.FoundXml = *xml;
       half.Unanswered = false;
       foundHalf.push_back(std::move(half));
       continue;
@@ -711,25 +845,20 @@ void RunHeldRepairs(TQaldoCommunicator* communicator) {
       return;
     }
   }
-  // Shown once the other repairs have read back what they read (another program's object at
-  // the address a half object failed to take among it), so that the model shows both.
-  for (size_t n = 0; n < foundHalf.size() && HalfObjectShower(); ++n) try {
-      HalfObjectShower()(communicator, foundHalf[n].Object, foundHalf[n].FoundXml);
-    } catch (const std::exception&) {
-      // Not shown in the model: the question names it all the same.
-    }
+  // A half object found enters the model only with the installer's answer: until then no road
+  // of the program meets it, builds on it or writes to it.
   std::vector<THeldRepair>& held = HeldRepairs()[communicator];
   for (THeldRepair& half : foundHalf) held.push_back(std::move(half));
   // Also what waited from before, in case its question went with a window: a question asked
   // twice finds nothing the second time.
-  const bool ask = !Closing && std::any_of(held.begin(), held.end(), [](const THeldRepair& r) {
-    return r.AwaitsAnswer;
-  });
+  const bool ask =
+      std::any_of(held.begin(), held.end(), [](const THeldRepair& r) { return r.AwaitsAnswer; });
   SaveRepairedProjects(communicator, saves);
   if (!ask) return;
   // The question waits for a place where the installer can answer it knowingly: not inside
-  // another dialog's or work's wait. It finds what still waits, on this connection, then.
-  if (HalfObjectQuestionRunner())
+  // another dialog's or work's wait; as the program closes, at once, since no later place
+  // comes. It finds what still waits, on this connection, then.
+  if (HalfObjectQuestionRunner() && !Closing)
     HalfObjectQuestionRunner()([communicator] { AskAboutHalfObjects(communicator); });
   else
     AskAboutHalfObjects(communicator);
@@ -747,43 +876,28 @@ void AskAboutHalfObjects(TQaldoCommunicator* communicator) {
       repair.AwaitsAnswer = false;
   std::erase_if(found->second, [](const THeldRepair& repair) { return repair.AwaitsAnswer; });
   if (found->second.empty()) HeldRepairs().erase(found);
-  if (asked.empty()) return;
-  std::vector<std::string> lines;
-  for (const THeldRepair& half : asked)
-    lines.push_back(half.Told + ": the gateway holds " + HeldInWords(half.Object, half.FoundXml) +
-                    "; " + WrittenBesideHeld(half.Object, half.FoundXml) + ".");
-  // No (the default), Esc or the close box leave each shown as the gateway holds it.
-  if (!InstallerDeletesFound(lines)) return;
-  // A delete the link cuts or the gateway leaves unanswered is held again: the same connection
-  // finishes it, another reads it again and asks.
   std::vector<std::string> saves;
-  for (size_t n = 0; n < asked.size(); ++n) {
-    THeldRepair& half = asked[n];
-    try {
-      const bool deleted = DeleteByOid(communicator, half.Object.Oid);
-      DropFromModel(communicator, half.Object.Oid);
-      if (!deleted) {
-        // Someone deleted it meanwhile: gone, as the installer wanted.
-        TellHeld(HalfObjectGoneMessage, HalfObjectGoneText, {half.Told}, dtInformation);
-        continue;
-      }
-      if (!half.SavedProject.empty() &&
-          std::find(saves.begin(), saves.end(), half.SavedProject) == saves.end())
-        saves.push_back(half.SavedProject);
-    } catch (const std::exception& e) {
-      if (!IsUnknownOutcome(e)) {
-        TellRepairFailed(half, e.what());
-        continue;
-      }
-      for (size_t k = n; k < asked.size(); ++k) {
-        THeldRepair again = std::move(asked[k]);
-        again.AwaitsAnswer = false;
-        again.Object.Connection = communicator->ConnectionNumber();
-        again.Unanswered = communicator->IsConnected();
-        HeldRepairs()[communicator].push_back(std::move(again));
-      }
+  // Each round asks with what the gateway holds at that moment; a Yes deletes only what still
+  // holds what the installer was shown, and what another program changed meanwhile is asked
+  // about again with its new values.
+  while (!asked.empty()) {
+    std::vector<std::string> shown;
+    if (!ReadWhatHalfObjectsHold(communicator, asked, shown)) break;
+    if (asked.empty()) break;
+    std::vector<std::string> lines;
+    for (size_t n = 0; n < asked.size(); ++n)
+      lines.push_back(asked[n].Told + ": the gateway holds " +
+                      HeldInWords(asked[n].Object, shown[n]) + "; " +
+                      WrittenBesideHeld(asked[n].Object, shown[n]) + ".");
+    // No (the default), Esc or the close box keep each: it enters the model as the gateway
+    // holds it now.
+    if (!InstallerDeletesFound(lines)) {
+      std::vector<std::string> now;
+      if (Closing || !ReadWhatHalfObjectsHold(communicator, asked, now)) break;
+      for (size_t n = 0; n < asked.size(); ++n) KeepHalfObject(communicator, asked[n], now[n]);
       break;
     }
+    asked = DeleteAsShown(communicator, std::move(asked), shown, saves);
   }
   SaveRepairedProjects(communicator, saves);
 }
@@ -802,9 +916,8 @@ void EndHeldRepairs(TQaldoCommunicator* communicator) {
       std::erase_if(found->second, [](const THeldRepair& repair) { return repair.ReadBack; });
     // A repair waits on a gateway that left it unanswered: whether the gateway answers at all
     // is asked first, in the time a ping is given, so that a silent one holds the close that
-    // long, once, rather than for the time-out of a repair's command. A half object found is
-    // not asked about as the program closes, where the installer can no longer look at it
-    // beside the rest: it stays on the gateway, told as left with the rest.
+    // long, once, rather than for the time-out of a repair's command. A half object found, or
+    // found before and not asked about yet, is asked about now: no later run knows of it.
     if (HasHeldRepairs(communicator) && communicator->IsConnected() &&
         GatewayAnswersPing(communicator)) {
       Closing = true;
@@ -815,6 +928,7 @@ void EndHeldRepairs(TQaldoCommunicator* communicator) {
       tell(found->second, "");
       HeldRepairs().erase(found);
     }
+    ForgetKeptHalfObjects(communicator);
   }
   // Those parked for a gateway this program no longer speaks to (its host changed) stay undone
   // there as well.
@@ -837,7 +951,18 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator) {
   return found != HeldRepairs().end() && !found->second.empty();
 }
 
+bool IsKeptHalfObject(TQaldoObject* object) {
+  if (!object) return false;
+  TQaldoCommunicator* communicator = object->GetCommunicator();
+  const std::string oid = object->GetOIDText();
+  return std::any_of(KeptHalfObjects().begin(), KeptHalfObjects().end(),
+                     [&](const TKeptHalfObject& kept) {
+                       return kept.Communicator == communicator && kept.Oid == oid;
+                     });
+}
+
 void ParkHeldRepairs(TQaldoCommunicator* communicator) {
+  ForgetKeptHalfObjects(communicator);
   auto found = HeldRepairs().find(communicator);
   if (found == HeldRepairs().end()) return;
   std::vector<THeldRepair> repairs = std::move(found->second);

@@ -24,12 +24,14 @@ class TQaldoObject;
 
 // A value this program wrote to an object it added, at a path below the object ("TagName",
 // "Interface/InterfaceType"). A write the gateway never answered may or may not have reached
-// it: the object holds the value, or what it held before (Before; empty: nothing there).
+// it: the object holds the value, or what it held before (Before; empty: nothing there). One
+// the gateway refused left what it held before.
 struct TWrittenValue {
   std::string Path;
   std::string Value;
   bool Stood = false;
   std::string Before;
+  bool Refused = false;
 };
 
 // The object a held repair is for, as the gateway held it when the repair was held. A gateway
@@ -72,6 +74,8 @@ THeldObject HeldObjectOf(TQaldoObject* object);
 // and what the object held before the first write.
 void NoteWritten(THeldObject& object, const std::string& path, const std::string& value,
                  bool stood, const std::string& before = {});
+// The gateway refused the writes noted as not standing: it answered them, with a refusal.
+void NoteRefused(THeldObject& object);
 
 // What a held repair does, on the communicator that runs it.
 using THeldRepairStep = std::function<void(TQaldoCommunicator*)>;
@@ -114,10 +118,12 @@ extern const char* const ObjectGoneText;
 // gateway left unanswered, a gateway restarted meanwhile from its saved project may have given
 // the number to another program's object: once the connection stands again the object is read
 // at its number. One the gateway no longer holds is dropped from the model and told
-// (HalfObjectGoneMessage); one it holds is shown in the model as the gateway holds it, and the
-// installer is asked once, for every such object of the reconnect, whether to delete them
-// (HalfObjectsFoundMessage), each with what the gateway holds beside what this program wrote
-// (THeldObject::Written): Yes deletes them, No (the default) leaves them shown.
+// (HalfObjectGoneMessage); about one it holds the installer is asked once, for every such
+// object of the reconnect, whether to delete them (HalfObjectsFoundMessage), each with what
+// the gateway holds at the moment of asking beside what this program wrote
+// (THeldObject::Written). Until he answers, the model does not hold it: Yes deletes each that
+// still holds what he was shown (one another program changed meanwhile is asked about again),
+// No (the default) puts each into the model as the gateway holds it then (IsKeptHalfObject).
 void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& savedProject, const std::string& told);
 // Takes the object off the gateway by its OID at once where the connection that gave its
@@ -125,20 +131,23 @@ void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
 // unanswered, holds the take-back (HoldTakeBack) and answers true. A refusal passes on.
 bool TakeBackNowOrHold(TQaldoCommunicator* communicator, const THeldObject& object,
                        const std::string& savedProject, const std::string& told);
-// The program's model takes in an object a held take-back found on the gateway, from the XML
-// the gateway gives at its number, below its owner where the model holds that: whoever shows
-// the owner's list shows it. Without one the object is only named in the question.
+// The program's model takes in a half object the installer kept, from the XML the gateway gives
+// at its number as he answered, below its owner where the model holds that: whoever shows the
+// owner's list shows it. Without one the object is only named in the question.
 using THalfObjectShower =
     std::function<void(TQaldoCommunicator*, const THeldObject&, const std::string& xml)>;
 void SetHalfObjectShower(THalfObjectShower shower);
 // The question on the half objects a run of the held repairs found is asked through the
 // program's runner, which asks at once where the installer can answer it knowingly and else
 // puts it off until no dialog or work waits; without one, at once. A run as the program closes
-// asks nothing: what it finds is told as left (EndHeldRepairs).
+// asks at once (EndHeldRepairs): no later place comes.
 void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runner);
 // Asks the installer about the half objects found on the connection that stands, if any still
-// wait; those found on an earlier one are read again by the next run.
+// wait, each read again first; those found on an earlier one are read again by the next run.
 void AskAboutHalfObjects(TQaldoCommunicator* communicator);
+// Whether the object is a half object the installer kept on the question: nothing the program
+// makes on its own (an expansion's standard set) is built on it.
+bool IsKeptHalfObject(TQaldoObject* object);
 inline constexpr int32_t HalfObjectsFoundMessage = 20104;
 inline constexpr int32_t HalfObjectGoneMessage = 20105;
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs
@@ -209,7 +218,8 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator);
 // it need not wait for a reconnect, and is tried again once in each of the installer's actions.
 bool HasUnansweredRepairs(TQaldoCommunicator* communicator);
 // The program ends: the communicator's held repairs, those parked for its gateway among them,
-// are tried once more, and what stays undone on the gateway is told (RepairsLeftMessage), with
+// are tried once more, the half objects found asked about, and what stays undone on the gateway
+// is told (RepairsLeftMessage), with
 // what stays parked for any other gateway, since nothing runs it later; the held read-backs go
 // unsaid. What was told is forgotten. Without a communicator, only the parked repairs are told.
 void EndHeldRepairs(TQaldoCommunicator* communicator);

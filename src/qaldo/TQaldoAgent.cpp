@@ -42,6 +42,8 @@ struct TIdentityStep {
   std::string Value;
   bool Added = false;
   bool Stood = false;
+  // The gateway answered it with a refusal: the object holds what it held before.
+  bool Refused = false;
 };
 
 // The steps of the add that writes its identity on each communicator: every agent's write
@@ -98,6 +100,14 @@ void IdentityStepStood(TQaldoCommunicator* communicator, size_t index,
   if (step.Added) step.Value = newOid;
 }
 
+// The gateway refused the step: it answered, and left the object as it was.
+void IdentityStepRefused(TQaldoCommunicator* communicator, size_t index) {
+  auto found = IdentityLogs().find(communicator);
+  if (index == NoIdentityStep || found == IdentityLogs().end() || index >= found->second->size())
+    return;
+  (*found->second)[index].Refused = true;
+}
+
 // What an add left on the gateway, read from the steps of its identity: its kind below its
 // parent, the address it took (none where that write never stood) and the first step below it
 // that never stood, which the half object lacks.
@@ -111,7 +121,10 @@ THeldObject HalfObjectLeft(const std::string& oid, const std::string& kind,
     auto at = below.find(step.Path);
     if (at == below.end()) continue;
     // The add made the object: before a write of it, it held nothing there.
-    if (!step.Added) NoteWritten(half, at->second + step.Name, step.Value, step.Stood);
+    if (!step.Added) {
+      NoteWritten(half, at->second + step.Name, step.Value, step.Stood);
+      if (step.Refused) NoteRefused(half);
+    }
     if (!step.Stood) {
       half.Lacks = at->second + step.Name;
       break;
@@ -256,8 +269,13 @@ bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
   command->Path = path + "/" + name;
   command->Value = value;
   const size_t step = BeginIdentityStep(GetCommunicator(), {path, name, value});
-  if (command->Execute() != TQaldoCommand::erCompleted)
-    throw EKeshPersistenceException("Failed to set Value");
+  try {
+    if (command->Execute() != TQaldoCommand::erCompleted)
+      throw EKeshPersistenceException("Failed to set Value");
+  } catch (const EQaldoCommandError& e) {
+    if (!IsUnknownOutcome(e)) IdentityStepRefused(GetCommunicator(), step);
+    throw;
+  }
   // The write completes on a 401 as on a 200; one that says the element is not found wrote
   // nothing: the gateway holds no object under the OID, which another program deleted. Its
   // other 401s name no missing object. A path by address names no stored object (a unit on

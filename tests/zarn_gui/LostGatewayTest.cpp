@@ -88,6 +88,7 @@
 #include "installation/gui/TnmZarnUnit.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Picture.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_ScopeEnd.h"
@@ -2155,6 +2156,8 @@ struct TLeftAtClose {
   const char* Words;
   // Only a read-back of the model is held.
   bool ReadBack = false;
+  // The gateway refused a write of the half object's identity (then the link was lost).
+  bool Refused = false;
 };
 
 class HeldRoadsBase : public LostGateway {
@@ -2208,6 +2211,21 @@ class HeldRoadsBase : public LostGateway {
     } else if (road == "add") {
       arm();
       RunGatewayAction([&] { lighting->Groups->GetGroup(lighting->Groups->FirstFreeNumber(), true); });
+    } else if (road == "level") {
+      TZarnGroup* kitchen = lighting->Groups->GetGroup(1, false);
+      int32_t number = 40;
+      while (kitchen->Levels->GetLevel(number, false, false)) ++number;
+      arm();
+      RunGatewayAction([&] { kitchen->Levels->GetLevel(number, true, false); });
+    } else if (road == "network") {
+      TProject* project = network->GetProject();
+      arm();
+      RunGatewayAction([&] {
+        TZarnNetwork* made = project->Networks->CreateNetwork(0);
+        made->SetNetworkNumber(200);
+        made->TagName->SetAsString("Annex");
+        SaveNewOrTakeOut(made, {"CreateNetwork"});
+      });
     } else if (road == "application") {
       int32_t number = 200;
       while (network->Applications->Find(number)) ++number;
@@ -2277,7 +2295,9 @@ const std::vector<TLeftAtClose> TakeBackRoads = {
                "copy",
                {"error \"408 Operation failed: Not taken\" for \"dbset\" times 1",
                 "disconnect for DBDelete times 1"},
-               "the copy of unit \"KITCHEN DIMMER\""},
+               "the copy of unit \"KITCHEN DIMMER\"",
+               false,
+               true},
   TLeftAtClose{"TransferCutAtTheAddedUnitsIdentity",
                "transfer",
                {"disconnect for \"dbset\" times 1"},
@@ -2291,6 +2311,15 @@ const std::vector<TLeftAtClose> TakeBackRoads = {
                "add",
                {"disconnect for dbset skip 1 times 1"},
                "the group"},
+  TLeftAtClose{"GroupRefusedItsNameCutAtTheTakeBack",
+               "add",
+               {"error \"408 Operation failed: Not taken\" for dbset skip 1 times 1",
+                "disconnect for DBDelete times 1"},
+               "the group",
+               false,
+               true},
+  TLeftAtClose{"LevelCutAtItsNumber", "level", {"disconnect for dbset times 1"}, "the level"},
+  TLeftAtClose{"NetworkCutAtItsNumber", "network", {"disconnect for dbset times 1"}, "the network"},
   TLeftAtClose{"ApplicationCutAtItsNumber",
                "application",
                {"disconnect for dbset times 1"},
@@ -2448,6 +2477,11 @@ TEST_P(HalfObjectsFound, AreDeletedOnlyOnTheInstallersYesAndShownOtherwise) {
   EXPECT_THAT(question, HasSubstr("gateway object !" + oid));
   EXPECT_THAT(question, HasSubstr("restarted"));
   EXPECT_THAT(question, HasSubstr("this program wrote its "));
+  // A write the gateway refused is told as refused, not as lost with the link.
+  if (row.Refused) {
+    EXPECT_THAT(question, HasSubstr("(the gateway refused it)"));
+    EXPECT_THAT(question, Not(HasSubstr("(the link was lost before the gateway answered)")));
+  }
   if (holder == THolder::Theirs) {
     EXPECT_THAT(question, HasSubstr("\"THEIRS\""));
     EXPECT_THAT(question, HasSubstr("differs from what this program wrote"));
@@ -2480,10 +2514,14 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<2>(info.param) ? "_Yes" : "_No");
     });
 
-// Where the installer meets the gateway found again decides where he is asked about the half
-// object a lost link left: at the start of his action, before its dialog opens; from a button
-// of a dialog already open, once that dialog has closed, never under it; as the program closes,
-// not at all: the object stays on the gateway, told as left with the rest.
+// Where the installer meets the gateway found again decides when he is asked about the half
+// object a lost link left, never what he is shown: at the start of his action, before its
+// dialog opens; from a button of a dialog already open, once that dialog has closed, never
+// under it; as the program closes, at once, since no later run knows of it. The question shows
+// what the gateway holds as it asks (another program renamed the object while the dialog was
+// open); the model takes the object in only with the installer's No, as the gateway then holds
+// it; a Yes deletes only what still holds what he was shown: an object another program changed
+// while he read is asked about again. Each road that adds, cut after its add.
 enum class TQuestionPlace { ActionStart, OpenDialogsButton, Close };
 std::string QuestionPlaceName(TQuestionPlace place) {
   switch (place) {
@@ -2496,30 +2534,64 @@ std::string QuestionPlaceName(TQuestionPlace place) {
   }
   return "";
 }
+enum class THalfAnswer { Yes, No, ChangedBeforeTheYes };
+std::string HalfAnswerName(THalfAnswer answer) {
+  switch (answer) {
+    case THalfAnswer::Yes:
+      return "Yes";
+    case THalfAnswer::No:
+      return "No";
+    case THalfAnswer::ChangedBeforeTheYes:
+      return "ChangedBeforeTheYes";
+  }
+  return "";
+}
+using THalfQuestionCase = std::tuple<TLeftAtClose, TQuestionPlace, THalfAnswer>;
 
 class HalfObjectQuestion : public HalfObjectRoads,
-                           public ::testing::WithParamInterface<TQuestionPlace> {
+                           public ::testing::WithParamInterface<THalfQuestionCase> {
  protected:
   int64_t Asked() { return std::count(Shown.begin(), Shown.end(), HalfObjectsFoundMessage); }
+  // Another program renames the half object.
+  void Rename(const std::string& name) {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    state.Db.FindOid(Oid)->SetValue("TagName", name);
+  }
+  bool InTheModel() { return DatabaseObjectByOID(Ws.get(), Oid) != nullptr; }
 };
 
-TEST_P(HalfObjectQuestion, ComesWhereTheInstallerCanAnswerIt) {
-  const TLeftAtClose& row = TakeBackRoads[1];
+TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithTheAnswer) {
+  const auto& [row, place, answer] = GetParam();
   LoseTheLinkAfterTheAdd(row, false);
   if (HasFatalFailure()) return;
   Shown.clear();
   ShownTexts.clear();
-  Answer = 2;
+  bool inTheModelWhenAsked = false;
+  DialogHook.emplace([&](const TErrorDialogRequest& request) {
+    Shown.push_back(request.Error->Number);
+    ShownTexts.push_back(request.MessageText);
+    if (request.Error->Number != HalfObjectsFoundMessage)
+      return TErrorDialogAnswer{request.Error->DefaultButton, false};
+    inTheModelWhenAsked = inTheModelWhenAsked || InTheModel();
+    if (answer == THalfAnswer::ChangedBeforeTheYes && Asked() == 1) {
+      Rename("CHANGED MEANWHILE");
+      return TErrorDialogAnswer{1, false};
+    }
+    return TErrorDialogAnswer{answer == THalfAnswer::Yes ? 1 : request.Error->DefaultButton,
+                              false};
+  });
   QDialog dialog;
   int64_t askedUnderTheDialog = -1;
-  switch (GetParam()) {
+  bool inTheModelUnderTheDialog = false;
+  switch (place) {
     case TQuestionPlace::ActionStart:
       SetModalAnswerer([&](QDialog&) { askedUnderTheDialog = Asked(); });
       RunGatewayAction([&] {
         BeforeGatewayAction();
         ExecModal(dialog);
       });
-      EXPECT_EQ(askedUnderTheDialog, 1) << "not asked before the action's dialog opened";
+      EXPECT_GE(askedUnderTheDialog, 1) << "not asked before the action's dialog opened";
       break;
     case TQuestionPlace::OpenDialogsButton: {
       // The dialog opened without the gateway; its button reads it.
@@ -2529,33 +2601,86 @@ TEST_P(HalfObjectQuestion, ComesWhereTheInstallerCanAnswerIt) {
       SetModalAnswerer([&](QDialog&) {
         QTest::mouseClick(read, Qt::LeftButton);
         askedUnderTheDialog = Asked();
+        inTheModelUnderTheDialog = InTheModel();
+        Rename("RENAMED UNDER THE DIALOG");
       });
       ExecModal(dialog);
       EXPECT_EQ(askedUnderTheDialog, 0) << "asked under the open dialog";
+      EXPECT_FALSE(inTheModelUnderTheDialog) << "in the model before the installer answered";
       UntilPutOffCallsAreDue();
       break;
     }
     case TQuestionPlace::Close:
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
       EndHeldRepairs(Ws->Communicator);
-      EXPECT_EQ(Asked(), 0) << "asked as the program closes";
-      EXPECT_THAT(ShownOnce(RepairsLeftMessage), HasSubstr(row.Words));
-      EXPECT_TRUE(GatewayHolds(Oid));
-      return;
+      break;
   }
   ASSERT_TRUE(Ws->Communicator->IsConnected());
-  EXPECT_THAT(ShownOnce(HalfObjectsFoundMessage), HasSubstr("gateway object !" + Oid));
-  EXPECT_TRUE(GatewayHolds(Oid));
+  EXPECT_FALSE(inTheModelWhenAsked) << "in the model before the installer answered";
+  const bool changed = answer == THalfAnswer::ChangedBeforeTheYes;
+  ASSERT_EQ(Asked(), changed ? 2 : 1) << ::testing::PrintToString(ShownTexts);
+  const std::string question = ShownTexts[0];
+  EXPECT_THAT(question, HasSubstr(row.Words));
+  EXPECT_THAT(question, HasSubstr("gateway object !" + Oid));
+  if (place == TQuestionPlace::OpenDialogsButton) {
+    EXPECT_THAT(question, HasSubstr("\"RENAMED UNDER THE DIALOG\""));
+  }
+  if (changed) {
+    EXPECT_THAT(ShownTexts[1], HasSubstr("\"CHANGED MEANWHILE\""));
+  }
+  // What the installer answered is not told again as left on the gateway.
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), RepairsLeftMessage), 0)
+      << ::testing::PrintToString(ShownTexts);
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
+  EXPECT_EQ(GatewayHolds(Oid), answer != THalfAnswer::Yes);
+  if (place == TQuestionPlace::Close) return;
+  UntilPutOffCallsAreDue();
+  TQaldoObject* shown = DatabaseObjectByOID(Ws.get(), Oid);
+  EXPECT_EQ(shown != nullptr, answer != THalfAnswer::Yes);
+  if (shown && changed) {
+    EXPECT_EQ(shown->GetTagName(), "CHANGED MEANWHILE");
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, HalfObjectQuestion,
-                         ::testing::Values(TQuestionPlace::ActionStart,
-                                           TQuestionPlace::OpenDialogsButton,
-                                           TQuestionPlace::Close),
-                         [](const ::testing::TestParamInfo<TQuestionPlace>& info) {
-                           return QuestionPlaceName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Each, HalfObjectQuestion,
+    ::testing::Combine(::testing::ValuesIn(TakeBackRoads),
+                       ::testing::Values(TQuestionPlace::ActionStart,
+                                         TQuestionPlace::OpenDialogsButton, TQuestionPlace::Close),
+                       ::testing::Values(THalfAnswer::Yes, THalfAnswer::No,
+                                         THalfAnswer::ChangedBeforeTheYes)),
+    [](const ::testing::TestParamInfo<THalfQuestionCase>& info) {
+      return std::string(std::get<0>(info.param).Name) + "_" +
+             QuestionPlaceName(std::get<1>(info.param)) + "_" +
+             HalfAnswerName(std::get<2>(info.param));
+    });
+
+// A half application the installer kept is shown as the gateway holds it: the network's next
+// expansion, which makes the standard set the installer's network must have, builds nothing
+// on it.
+using KeptHalfApplication = HalfObjectRoads;
+
+TEST_F(KeptHalfApplication, IsNotCompletedByTheNextExpansion) {
+  const TLeftAtClose* row = nullptr;
+  for (const TLeftAtClose& road : TakeBackRoads)
+    if (std::string(road.Road) == "application") row = &road;
+  ASSERT_NE(row, nullptr);
+  LoseTheLinkAfterTheAdd(*row, false);
+  if (HasFatalFailure()) return;
+  Answer = 2;
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  UntilPutOffCallsAreDue();
+  ASSERT_NE(DatabaseObjectByOID(Ws.get(), Oid), nullptr);
+  {
+    TInstallerWrites asked;
+    Node->Network()->CreateStandardApplications();
+  }
+  sim::ServerState& state = Server->Sim().State();
+  std::lock_guard lock(state.Mutex);
+  sim::DbObject* half = state.Db.FindOid(Oid);
+  ASSERT_NE(half, nullptr);
+  EXPECT_TRUE(half->Children.empty()) << "the expansion built on the kept half application";
+}
 
 // Another program deletes the half object while the installer reads the question: his Yes
 // finds it gone, as he wanted, and he is told so, not that something could not be put right.

@@ -241,6 +241,8 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   } catch (const EQaldoDBCopyFailed& refusal) {
     failed(refusal);
   } catch (const EQaldoCommandError& refusal) {
+    // An answered refusal left the clone as it was; a silence may have let the write through.
+    if (!IsUnknownOutcome(refusal)) NoteRefused(unit->CloneMade);
     failed(refusal);
   }
 }
