@@ -107,9 +107,15 @@ class PhysicalUnitsPanel : public DemoBrowser {
   TZarnUnit* PanelUnit(int32_t address) { return Network->PhysicalUnits->FindByAddress(address); }
   // The database's kitchen dimmer at 12 is found at 21, its serial number says: its readdress
   // to 12 moves the unit found there aside first.
-  void DimmerFoundAt21() {
-    PanelUnit(21)->SetUnitType(Network->Units->FindByAddress(12)->GetUnitType());
-    PanelUnit(21)->SetSerialNumber(Network->Units->FindByAddress(12)->GetSerialNumber());
+  void DimmerFoundAt21() { FoundAt21As(Network->Units->FindByAddress(12)); }
+  // The unit found at 21, on the bus as in the panel, carries the unit's type and serial number.
+  void FoundAt21As(TZarnUnit* unit) {
+    PanelUnit(21)->SetUnitType(unit->GetUnitType());
+    PanelUnit(21)->SetSerialNumber(unit->GetSerialNumber());
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit* live = Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(21);
+    live->Type = unit->GetUnitType();
+    live->Serial = unit->GetSerialNumber();
   }
   QTreeWidgetItem* PanelRow(int32_t address) {
     TZarnUnit* unit = PanelUnit(address);
@@ -391,7 +397,8 @@ TEST_F(PhysicalUnitsPanel, ARefusalIsToldInTheRoadsOwnMessageInTheGatewaysWords)
          });
          node->Reinstall();
        },
-       45123, "The gateway refused: Bad object or device ID: Unit not found.",
+       // The read of the bus right before the readdress finds it gone: nothing is sent.
+       45123, "Not sent: the gateway holds no unit at address 255: another program may have moved it.",
        [&] {
          EXPECT_EQ(Addresses(), (std::vector<std::string>{"001 (01)", "002 (02)", "012 (0C)",
                                                           "014 (0E)", "021 (15)"}));
@@ -911,14 +918,17 @@ INSTANTIATE_TEST_SUITE_P(Each, MatchSerialsPressedAgain, ::testing::Bool(),
 
 // Every road that readdresses a unit on the bus, after: nothing out of the way; a readdress the
 // gateway left unanswered, made by the same road or another; that, and the gateway restarted;
-// another program's move of the road's unit. No readdress goes out on a network after one the
-// gateway left unanswered until the gateway has answered a read of the network's found units;
-// a road that may not send says why and what to do, and sends once the network is scanned. A
-// road acts on the address the gateway holds for the unit, read before it acts.
+// another program's move of the road's unit away, or of its own unit onto the road's unit's
+// address; and with the read of the units on the bus before the readdress answered with no unit
+// tree, or left unanswered. Each readdress goes only right after the gateway answered a read of
+// the network's units on the bus, and only where that read holds the unit the road means there;
+// a road that may not send moves nothing, the database unit neither, and says why. A road acts
+// on the address the gateway holds for the unit, read before it acts.
 struct TReaddressRow {
   const char* Name;
   const char* Road;
-  // "answered", "silent_same", "silent_other", "restarted" or "moved".
+  // "answered", "silent_same", "silent_other", "restarted", "moved", "swapped", "unparsable"
+  // or "tree_silent".
   const char* Before;
 };
 
@@ -927,8 +937,10 @@ class ReaddressRoads : public PhysicalUnitsPanel,
  protected:
   struct TRoad {
     std::function<void()> Prepare;
-    // The first readdress the road sends, as the gateway's log holds it.
+    // The first readdress the road sends, as the gateway's log holds it, and the address of the
+    // unit it moves.
     std::string Command;
+    long Source = 0;
     // The installer's action; the second of a row may act on another unit.
     std::function<void(int run)> Run;
     // Another program moves the road's unit on the gateway; then what this program did.
@@ -961,13 +973,13 @@ class ReaddressRoads : public PhysicalUnitsPanel,
     };
     return {
         {"panel_set_address",
-         {nullptr, "set 254/p/21 address 30", [this](int) { Readdress21To30(); },
+         {nullptr, "set 254/p/21 address 30", 21, [this](int) { Readdress21To30(); },
           [this] { MoveLiveUnit(21, 31); }, [this] { EXPECT_NE(PanelUnit(31), nullptr); }}},
         // The database's dimmer at 12 carries the serial number of the unit found at 21: the
         // unit at 12 goes aside first.
         {"set_address_to_database",
          {[this, dimmer] { dimmer->SetSerialNumber(PanelUnit(21)->GetSerialNumber()); },
-          "set 254/p/12 address",
+          "set 254/p/12 address", 12,
           [this](int) {
             List->setCurrentItem(PanelRow(21));
             SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
@@ -976,11 +988,13 @@ class ReaddressRoads : public PhysicalUnitsPanel,
           [this] { MoveLiveUnit(21, 31); }, [this] { EXPECT_NE(PanelUnit(31), nullptr); }}},
         // The form opened afresh for each action: Readdress pressed, then Close.
         {"match_serials",
-         {[this] { KeysAt25(); }, "set 254/p/14 address",
+         {[this] { KeysAt25(); }, "set 254/p/14 address", 14,
           [this](int) {
-            SetModalAnswerer([](QDialog& dialog) {
+            SetModalAnswerer([this](QDialog& dialog) {
               auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
               QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
+              for (int i = 0; i < form.RowCount(); ++i)
+                RowStatuses.push_back(form.RowStatus(form.Row(i)));
               form.btnClose->click();
             });
             Panel->Commands.MatchSerials();
@@ -989,7 +1003,7 @@ class ReaddressRoads : public PhysicalUnitsPanel,
         // With its bus unit: the dimmer, the keys, then the telephone interface, each to an
         // address of its own.
         {"node_readdress",
-         {nullptr, "set 254/p/12 address",
+         {nullptr, "set 254/p/12 address", 12,
           [this, readdressNode, dimmer, keys](int run) {
             TZarnUnit* units[] = {dimmer, keys, Network->Units->FindByAddress(1)};
             readdressNode(units[run], 50 + run);
@@ -1011,7 +1025,7 @@ class ReaddressRoads : public PhysicalUnitsPanel,
             MoveLiveUnit(14, 255);
             Panel->ScanNetwork();
           },
-          "set 254/p/255 address 14", [this, keys](int) { UnitNode(keys)->Reinstall(); },
+          "set 254/p/255 address 14", 255, [this, keys](int) { UnitNode(keys)->Reinstall(); },
           // Another program reinstalled it first.
           [this] { MoveLiveUnit(255, 14); }, [this] { EXPECT_NE(PanelUnit(14), nullptr); }}},
     };
@@ -1038,9 +1052,11 @@ class ReaddressRoads : public PhysicalUnitsPanel,
     return line.find("set 254/p/") != std::string::npos &&
            line.find(" address ") != std::string::npos && line.find("dbset") == std::string::npos;
   }
+  // The statuses of the Match Serials form's rows as its last press left them.
+  std::vector<std::string> RowStatuses;
 };
 
-TEST_P(ReaddressRoads, SendNothingOnABusAnUnansweredReaddressLeftUnknown) {
+TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
   const TReaddressRow row = GetParam();
   const std::string before = row.Before;
   std::map<std::string, TRoad> roads = Roads();
@@ -1058,59 +1074,81 @@ TEST_P(ReaddressRoads, SendNothingOnABusAnUnansweredReaddressLeftUnknown) {
     Unanswered(other);
   } else if (before == "moved") {
     road.Move();
+  } else if (before == "swapped") {
+    // Another program's unit, of another type and serial number, stands where the road's was.
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit* live =
+        Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(road.Source);
+    ASSERT_NE(live, nullptr);
+    live->Type = "KEY6";
+    live->Serial = "99.9";
   }
   if (HasFatalFailure()) return;
+  // The restarted gateway holds the bus of its fixture: the road's unit may be gone from it.
+  bool gone = false;
   if (before == "restarted") {
     Server->Restart();
     WaitForTheLoss();
     ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    gone = !Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(road.Source);
   }
   // What the silent action sent is behind us.
   Server->ReceivedLines(offset);
+  if (before == "unparsable")
+    Server->Fault("error \"347 <Network><Unit><Address>\" \"200 OK\" for \"TreeXML 254\" times 1");
+  else if (before == "tree_silent")
+    Server->Fault("silence for \"TreeXML 254\" times 1");
   // The road's action after its own acts on another unit where it has one to choose.
   const int run = before == "silent_same" || before == "restarted" ? 1 : 0;
   Shown.clear();
   Details.clear();
+  RowStatuses.clear();
   {
     ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scope(clock);
+    if (before == "tree_silent") clock.JumpOnceFaultsTaken();
     road.Run(run);
   }
+  Server->Sim().State().Faults.Clear();
   const std::vector<std::string> lines = Sent(offset);
-  if (before == "answered") {
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), IsReaddress));
-    return;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (IsReaddress(lines[i])) {
+      EXPECT_TRUE(i > 0 && lines[i - 1].find("TreeXML 254") != std::string::npos)
+          << "not right after a read of the bus: " << ::testing::PrintToString(lines);
+    }
   }
+  const bool sent = std::any_of(lines.begin(), lines.end(), IsReaddress);
+  std::vector<std::string> told = RowStatuses;
+  for (const auto& details : Details) told.insert(told.end(), details.begin(), details.end());
   if (before == "moved") {
     road.AfterMove();
+    // Only the node's Readdress reads where the gateway holds its unit before it picks one.
+    if (std::string(row.Road) != "node_readdress") {
+      EXPECT_THAT(told, ::testing::Contains(::testing::HasSubstr(
+                            "Not sent: the gateway holds no unit at address")));
+    }
     return;
   }
-  // Since the silence, no readdress went out before the gateway answered a read of the found
-  // units (the read's line is answered before any later one is sent).
-  const auto read = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-    return line.find("TreeXML 254") != std::string::npos;
-  });
-  const auto early = std::find_if(lines.begin(), read, IsReaddress);
-  EXPECT_EQ(early, read) << *early;
-  if (read == lines.end()) {
-    // A road told that nothing was sent moved nothing: not the database unit either, which
-    // would stand apart from the bus unit it was asked to move with.
-    for (const std::string& line : lines)
-      EXPECT_FALSE(line.find("dbset") != std::string::npos &&
-                   line.find("/Address ") != std::string::npos)
-          << line;
-    std::vector<std::string> told;
-    for (const auto& details : Details) told.insert(told.end(), details.begin(), details.end());
-    EXPECT_THAT(told, ::testing::Contains(::testing::HasSubstr(
-                          "Scan the network to read them, then readdress again.")));
+  const std::map<std::string, std::string> notSent = {
+      {"restarted", "Not sent: the gateway holds no unit at address " +
+                        std::to_string(road.Source)},
+      {"swapped", "Not sent: the gateway holds another unit at address " +
+                      std::to_string(road.Source) + " (KEY6, serial number 99.9)"},
+      {"unparsable", "Not sent: The gateway's list of the units on the bus could not be read."},
+      {"tree_silent", "The gateway did not answer within"}};
+  if (!notSent.count(before) || (before == "restarted" && !gone)) {
+    EXPECT_TRUE(sent) << ::testing::PrintToString(lines);
+    return;
   }
-  if (before == "restarted") return;
-  // Once the network is scanned, the road sends again.
-  Panel->ScanNetwork();
-  road.Run(run + 1);
-  const std::vector<std::string> again = Sent(offset);
-  EXPECT_TRUE(std::any_of(again.begin(), again.end(), IsReaddress))
-      << ::testing::PrintToString(again);
+  // Nothing moved: not the database unit either, which would stand apart from the bus unit it
+  // was asked to move with.
+  EXPECT_FALSE(sent) << ::testing::PrintToString(lines);
+  for (const std::string& line : lines)
+    EXPECT_FALSE(line.find("dbset") != std::string::npos &&
+                 line.find("/Address ") != std::string::npos)
+        << line;
+  EXPECT_THAT(told, ::testing::Contains(::testing::HasSubstr(notSent.at(before))));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1118,14 +1156,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn([] {
       std::vector<TReaddressRow> rows;
       static std::vector<std::string> names;
+      static const char* const Befores[] = {"answered", "silent_same", "silent_other",
+                                            "restarted", "moved",       "swapped",
+                                            "unparsable", "tree_silent"};
       for (const char* road : {"panel_set_address", "set_address_to_database", "match_serials",
                                "node_readdress", "node_reinstall"})
-        for (const char* before : {"answered", "silent_same", "silent_other", "restarted", "moved"})
+        for (const char* before : Befores)
           names.push_back(std::string(road) + "_" + before);
       size_t i = 0;
       for (const char* road : {"panel_set_address", "set_address_to_database", "match_serials",
                                "node_readdress", "node_reinstall"})
-        for (const char* before : {"answered", "silent_same", "silent_other", "restarted", "moved"})
+        for (const char* before : Befores)
           rows.push_back({names[i++].c_str(), road, before});
       return rows;
     }()),
@@ -1135,7 +1176,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The unit node reads the address the gateway holds before it acts; a Delete the installer
 // gives while that read waits (the key pressed again, or after a Readdress) does not start
-// inside the first action, which would go on with a unit the second freed.
+// inside the first action, which would go on with a unit the second freed. Left unanswered, the
+// read ends the first action too: it does not go on with an address it could not check.
 TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheFirst) {
   // The Readdress first: the form is closed, the dimmer stays for the Delete.
   for (const std::string first : {"readdress", "delete"}) {
@@ -1155,8 +1197,10 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
         Qt::QueuedConnection);
     SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
     Shown.clear();
+    Details.clear();
     uint64_t offset = 0;
     Server->ReceivedLines(offset);
+    std::string failure;
     {
       ztest::TReplyClock clock(Server->Sim());
       plat::TScopedClock scope(clock);
@@ -1166,25 +1210,44 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
           node->Delete();
         else
           node->Readdress();
-      } catch (const std::exception&) {
-        // The unanswered read is the first action's failure to tell.
+      } catch (const std::exception& e) {
+        failure = e.what();
       }
     }
     Server->Sim().State().Faults.Clear();
     ASSERT_TRUE(PingAnswered(Ws->Communicator));
-    // Only the first action ran: its question alone was asked, and its delete alone sent.
-    const bool deleting = first == "delete";
-    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2011), deleting ? 1 : 0);
+    // Neither action went on: no question, no delete, no readdress; the first told the silence.
+    EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2011), 0);
     const std::vector<std::string> lines = Server->ReceivedLines(offset);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                            [&](const std::string& line) {
-                              return line.find("DBDelete !" + oid) != std::string::npos;
-                            }),
-              deleting ? 1 : 0);
-    if (!deleting) {
-      EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
+    for (const std::string& line : lines)
+      EXPECT_TRUE(line.find("DBDelete") == std::string::npos &&
+                  line.find("/Address ") == std::string::npos)
+          << line;
+    EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
+    if (first == "delete") {
+      EXPECT_THAT(failure, ::testing::HasSubstr("did not answer"));
+    } else {
+      EXPECT_EQ(Shown, std::vector<int>{3059});
+      ASSERT_FALSE(Details.empty());
+      EXPECT_THAT(Details.back().back(),
+                  ::testing::AllOf(::testing::HasSubstr("did not answer"),
+                                   ::testing::HasSubstr("The unit's address was not read from "
+                                                        "the gateway: nothing was changed.")));
     }
   }
+}
+
+// A unit tree the gateway answers with text that is no tree is no empty bus: a read-back of it
+// keeps the found units.
+TEST_F(PhysicalUnitsPanel, AnUnreadableUnitTreeKeepsTheFoundUnits) {
+  TZarnUnit* relays = PanelUnit(21);
+  ASSERT_NE(relays, nullptr);
+  const int count = Network->PhysicalUnits->GetCount();
+  Server->Fault("error \"347 <Network><Unit><Address>\" \"200 OK\" for \"TreeXML 254\" times 1");
+  EXPECT_FALSE(ReadFoundUnitsBack(Network, Form->Browser(), {}));
+  EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the tree was never read";
+  EXPECT_EQ(Network->PhysicalUnits->GetCount(), count);
+  EXPECT_EQ(PanelUnit(21), relays);
 }
 
 TEST_F(PhysicalUnitsPanel, DuplicatesFoundByTheLegacyCheckOpenTheUnravelForm) {
@@ -1820,10 +1883,7 @@ TEST_P(UnitAddressAfterReaddress, IsTheOneTheGatewayHolds) {
   // The database unit's dialog reads its copy.
   auto openDialog = [this, dimmer] { WithOpenDialog(dimmer, [&] { See(dimmer); }); };
   // A unit found at 21 carries the dimmer's type and serial number.
-  auto dimmerFoundAt21 = [this, dimmer] {
-    PanelUnit(21)->SetUnitType(dimmer->GetUnitType());
-    PanelUnit(21)->SetSerialNumber(dimmer->GetSerialNumber());
-  };
+  auto dimmerFoundAt21 = [this, dimmer] { FoundAt21As(dimmer); };
   if (road == "database_dialog") {
     openDialog();
   } else if (road == "bus_unit_dialog") {

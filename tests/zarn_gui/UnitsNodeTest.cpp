@@ -554,8 +554,8 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
            {"silence for \"pp load\" times 1", {3036}, 255, true},
            {"disconnect for \"pp load\" times 1", {}, 255, false, 1},
            {"", {8125}, 255, false, 0, true},
-           // The refused readdress reads the units on the bus back: the dimmer is shown where
-           // it stands.
+           // The read of the bus right before the readdress finds no unit at 255: nothing is
+           // sent, and the units read back show the dimmer where it stands.
            {"",
             {45123},
             40,
@@ -563,7 +563,8 @@ TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
             0,
             false,
             40,
-            "The gateway refused: Bad object or device ID: Unit not found."},
+            "Not sent: the gateway holds no unit at address 255: another program may have moved "
+            "it."},
        }) {
     SCOPED_TRACE(c.Fault);
     BeforeGatewayAction();

@@ -249,12 +249,6 @@ class TZarnNetwork : public TQaldoObject {
   // last answered about the run (or the run was forgotten), false after it. A failure that
   // lasts is the installer's to hear once, however many views meet it.
   bool FirstStatusFailure() { return !std::exchange(StatusFailureTold, true); }
-  // The gateway left a readdress of a unit on this network unanswered (or the link went with
-  // it): the unit may have moved, so no address of the found units is known to be free or held
-  // on the bus. Set by the unit agent's readdress, which sends none while it stands; cleared
-  // only by an answered read of the network's found units (LoadPhysicalUnitsFromTree, or a
-  // scan the gateway completed).
-  bool ReaddressUnanswered = false;
   TNetworkInterface* GetInterface();
   TCalculatorResults* GetCalculatorResults();
   TLanguageType* GetDefaultLanguageType();

@@ -994,19 +994,28 @@ void ExpectFoundUnitsFree(TZarnNetwork* network) {
              "A dialog edits a found unit that a road was about to free");
 }
 
-void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
+TOwned<TCachedNetwork> ReadUnitTree(TZarnNetworkQaldoAgent* agent) {
   TZarnNetwork* network = agent->GetNetwork();
-  TKeshWorkSpace* workSpace = network->TCustomKeshObject::GetWorkSpace();
-  TOwned<TCachedNetwork> cached(New<TCachedNetwork>(workSpace));
+  TOwned<TCachedNetwork> cached(New<TCachedNetwork>(network->TCustomKeshObject::GetWorkSpace()));
   auto command = MakeCommand<TqdcTreeXML>(agent->GetCommunicator());
   command->Network = std::to_string(network->GetNetworkNumber());
   command->TimeOut = TZarnNetworkQaldoAgent::TreeTimeOut;
   command->Execute();
   std::string xml = ReplaceAllText(command->Xml, "<Unit>", "<Units><Unit>", false);
   xml = ReplaceAllText(std::move(xml), "</Unit>", "</Unit></Units>", false);
+  // Read as an empty bus, a broken answer would free every found unit unseen.
   try {
     cached->SetAsXML(xml);
-  } catch (...) {}
+  } catch (const std::exception&) {
+    throw EUnitTreeUnreadable();
+  }
+  return cached;
+}
+
+void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
+  TZarnNetwork* network = agent->GetNetwork();
+  TKeshWorkSpace* workSpace = network->TCustomKeshObject::GetWorkSpace();
+  TOwned<TCachedNetwork> cached = ReadUnitTree(agent);
   KEL_ASSERT(UnitTypeFactory(), "The unit type factory has not been made");
   // A unit at an address no bus can have is left out. A unit on an application no bus can have
   // is on the bus all the same: it is listed without that application, which is read from the
@@ -1058,8 +1067,6 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
   }
   for (int i = 0; i < network->PhysicalUnits->GetCount(); ++i)
     network->PhysicalUnits->UnitAt(i)->SetPhysical(true);
-  // The bus is known again, whatever an earlier readdress left unanswered.
-  network->ReaddressUnanswered = false;
   refusals.RaiseAny();
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_Class.h"
+#include "kel_common/Kel_Exception.h"
 #include "keshxml/Kel_TFloatAttribute.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoObject.h"
@@ -151,9 +153,20 @@ void SetFoundUnitEditedCheck(std::function<bool(TZarnNetwork*)> check);
 // road that leads there was refused up front while a dialog edits one of them, so one edited
 // here is a fault of that road: raised before a unit goes, so that no dialog holds a freed one.
 void ExpectFoundUnitsFree(TZarnNetwork* network);
+// The gateway answered its unit tree of a network with text that is no unit tree.
+class EUnitTreeUnreadable : public Exception {
+  KEL_CLASS(EUnitTreeUnreadable, Exception)
+ public:
+  EUnitTreeUnreadable()
+      : Exception("The gateway's list of the units on the bus could not be read.") {}
+};
+// The network's unit tree as the gateway holds it now, in one command (TreeXML); an answer that
+// is no unit tree raises EUnitTreeUnreadable. A silence or a lost connection passes on.
+TOwned<TCachedNetwork> ReadUnitTree(TZarnNetworkQaldoAgent* agent);
 // The network's PhysicalUnits filled from the server's unit tree; a unit at an address no unit
 // can have is left out, and once the others are in the load fails with
-// EQaldoUnitParameterFormatError naming its UnitAddress.
+// EQaldoUnitParameterFormatError naming its UnitAddress. A tree that cannot be read leaves the found
+// units as they were (ReadUnitTree).
 void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent);
 // What a network whose calculator result failed needs: power supplies for the current it lacks
 // (one per 200 mA, rounded up past a whole one) and a burden above 1000 ohms.

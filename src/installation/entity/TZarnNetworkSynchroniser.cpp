@@ -158,8 +158,6 @@ void TZarnNetworkSynchroniserQaldoAgent::RunSynchronise() {
     ErrorText = command->ErrorText;
     throw EQaldoNetworkSyncFailed("Synchronise failed : " + ErrorText);
   }
-  // Every unit on the bus was reported: the bus is known again.
-  if (!synchroniser->StopRequested) network->ReaddressUnanswered = false;
   WalkDatabaseUnits(synchroniser);
 }
 

@@ -20,6 +20,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Maths.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshAgent.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "platform/Clock.h"
@@ -306,9 +307,10 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                     }
                     if (HasRequest("ResyncUnitQuick", requests)) ResyncUnitQuick();
                     if (HasRequest("ParameterSyncAndSync", requests)) ParameterSyncAndSync();
+                    if (HasRequest("BusUnitCheck", requests)) CheckBusUnit();
                     if (HasRequest("ReAddress", requests)) ReAddress();
                     if (HasRequest("UnitAttributes", requests)) ReadUnitAttributes(database);
-                    if (HasRequest("DatabaseAddress", requests)) ReadDatabaseAddress();
+                    if (HasRequest("DatabaseAddress", requests)) ReadDatabaseAddress(true);
                     if (HasRequest("ProgrammingParameters", requests)) {
                       ReadProgrammingParameters(requests);
                       if (HasRequest("ReadOnly", requests) || unit->ReadOnly)
@@ -1343,13 +1345,20 @@ void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
   if (hasCopy) unit->CatalogNumber->SetAsString(DbGetValueIfPresent(path, "CatalogNumber"));
 }
 
-void TZarnUnitQaldoAgent::ReadDatabaseAddress() {
+void TZarnUnitQaldoAgent::ReadDatabaseAddress(bool silencePasses) {
   TZarnUnit* unit = GetUnit();
   // Another program may have moved the unit: what this one acts on by address (the bus unit
   // beside it, a readdress, the questions) is the address the gateway holds. A copy not given
   // an address yet ("NA") keeps the one the model holds.
-  if (int held = 0;
-      TryStrToInt(Trim(DbGetValueIfPresent(unit->GetObjectPath(), "Address")), held) &&
+  std::string text;
+  try {
+    text = DbGetValue(unit->GetObjectPath(), "Address");
+  } catch (const EQaldoCommandTimeOut&) {
+    if (silencePasses) throw;
+  } catch (const EKeshPersistenceException&) {
+  } catch (const EQaldoCommandError&) {
+  }
+  if (int held = 0; TryStrToInt(Trim(text), held) &&
       held >= 0 && held <= UnitByteMax && held != unit->GetAddress())
     unit->SetAddress(held);
 }

@@ -56,9 +56,10 @@ class TZarnUnit;
 struct TZarnNetworkLock;
 
 // One hint: failed parameter loads whose exception is of the class (or a subclass) carry it.
-// A readdress not sent: the gateway left an earlier readdress on the network unanswered
-// (TZarnNetwork::ReaddressUnanswered) and has answered no read of its found units since. The
-// message is the installer's: why, and what to do.
+// A readdress not sent: by default, the road's earlier readdress the gateway left unanswered
+// left the units on the bus unknown; else the gateway's units, read right before, do not hold the
+// unit the readdress means where the road expects it. The message is the installer's: why, and
+// what to do.
 class EReaddressNotSent : public Exception {
   KEL_CLASS(EReaddressNotSent, Exception)
  public:
@@ -66,6 +67,7 @@ class EReaddressNotSent : public Exception {
       : Exception(
             "Not sent: the gateway left an earlier readdress unanswered, so the units on the bus "
             "are not known. Scan the network to read them, then readdress again.") {}
+  explicit EReaddressNotSent(const std::string& why) : Exception("Not sent: " + why) {}
 };
 
 class TUnitHintItem : public TBASEObject {
@@ -222,8 +224,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   bool IsBurdenEnabled();
   bool IsClockGeneratorEnabled();
   void ReadUnitAttributes(bool database);
-  // The database copy's address as the gateway holds it, into the unit ("DatabaseAddress").
-  void ReadDatabaseAddress();
+  // The database copy's address as the gateway holds it, into the unit; a refusal keeps the
+  // model's. Where silencePasses (the "DatabaseAddress" verb: a road about to act on the
+  // address), a silence passes on rather than leaving the model's address unchecked.
+  void ReadDatabaseAddress(bool silencePasses = false);
   void EnsureTagName();
   void ReadState();
 
@@ -254,6 +258,13 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void RemoveHint(TClass exceptionClass, const std::string& hint) {
     Hints.RemoveHint(exceptionClass, hint);
   }
+  // Reads the network's units on the bus (one command) and raises EReaddressNotSent unless the
+  // unit stands at its address there, of its type and, where both are known, its serial number
+  // ("BusUnitCheck"). A silence or a lost connection passes on.
+  void CheckBusUnit();
+  // Sends the readdress only right after CheckBusUnit found the unit: a readdress moves whatever
+  // stands at the address, and the bus may have changed since the found units were read (a
+  // readdress left unanswered, another program, the project opened again).
   void ReAddress();
   void ReadPartName();
   void CloneUnit();

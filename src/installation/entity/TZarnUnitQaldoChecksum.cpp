@@ -13,6 +13,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -131,23 +132,50 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
 
 // --- re-addressing and the part name
 
+void TZarnUnitQaldoAgent::CheckBusUnit() {
+  TZarnUnit* unit = GetUnit();
+  TOwned<TZarnNetworkQaldoAgent> networkAgent(New<TZarnNetworkQaldoAgent>());
+  networkAgent->Target = GetNetwork();
+  TOwned<TCachedNetwork> tree;
+  try {
+    tree = ReadUnitTree(networkAgent.get());
+  } catch (const EUnitTreeUnreadable& unreadable) {
+    throw EReaddressNotSent(std::string(unreadable.what()) +
+                            " Scan the network to read them, then readdress again.");
+  }
+  const int32_t address = unit->GetAddress();
+  const std::string at = "at address " + std::to_string(address);
+  for (int i = 0; i < tree->Units->GetCount(); ++i) {
+    TCachedPhysicalUnit* found = tree->Units->UnitAt(i);
+    int32_t foundAddress = -1;
+    try {
+      foundAddress = zarn_agent::FoundUnitAddress(found->Address->GetAsString());
+    } catch (const std::exception&) {
+      continue;
+    }
+    if (foundAddress != address) continue;
+    const std::string type = Trim(found->Type->GetAsString());
+    std::string serial = Trim(found->SerialNo->GetAsString());
+    if (serial == "{none}") serial.clear();
+    const std::string ours = Trim(unit->GetSerialNumber());
+    if (SameText(type, Trim(unit->GetUnitType())) &&
+        (serial.empty() || ours.empty() || serial == ours))
+      return;
+    throw EReaddressNotSent("the gateway holds another unit " + at + " (" + type +
+                            (serial.empty() ? "" : ", serial number " + serial) +
+                            "): another program may have moved the units.");
+  }
+  throw EReaddressNotSent("the gateway holds no unit " + at +
+                          ": another program may have moved it.");
+}
+
 void TZarnUnitQaldoAgent::ReAddress() {
   TZarnUnit* unit = GetUnit();
-  TZarnNetwork* network = GetNetwork();
-  // Every road's readdress comes here, so no road can send one onto a bus an unanswered one
-  // left unknown: the address it moves from or to may hold another unit by now.
-  if (network->ReaddressUnanswered) throw EReaddressNotSent();
+  CheckBusUnit();
   auto command = MakeCommand<TqdcSet>(GetCommunicator());
   command->Target = AddressText();
   command->Value = "address " + std::to_string(unit->NewAddress);
-  try {
-    command->Execute();
-  } catch (const std::exception& failure) {
-    // Unanswered or cut off, the gateway may have moved the unit all the same.
-    if (dynamic_cast<const EQaldoCommandTimeOut*>(&failure) || IsConnectionLoss(failure))
-      network->ReaddressUnanswered = true;
-    throw;
-  }
+  command->Execute();
   unit->SetAddress(unit->NewAddress);
   unit->SetUnitAddress(unit->NewAddress);
 }

@@ -14,6 +14,7 @@
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TZarnInstallation.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
@@ -448,7 +449,9 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) 
 std::string GatewayAnswerWords(const std::exception& failure) {
   if (IsConnectionLoss(failure)) return {};
   // Not sent, for the gateway's earlier silence: the words say why and what to do.
-  if (dynamic_cast<const EReaddressNotSent*>(&failure)) return failure.what();
+  if (dynamic_cast<const EReaddressNotSent*>(&failure) ||
+      dynamic_cast<const EUnitTreeUnreadable*>(&failure))
+    return failure.what();
   if (const auto* silence = dynamic_cast<const EQaldoCommandTimeOut*>(&failure))
     return ReasonInSentence(silence->Message) + ".";
   if (dynamic_cast<const EQaldoCommandError*>(&failure) ||

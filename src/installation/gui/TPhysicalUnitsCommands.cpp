@@ -393,19 +393,25 @@ void RefreshUnitRows(TBrowserContext* browser) {
 
 void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
   unit->SetNewAddress(address);
-  try {
-    unit->LoadWith({"ReAddress"});
-  } catch (const EReaddressNotSent& notSent) {
-    // Nothing was sent. A road that met no silence of its own tells why and what to do, and
-    // has nothing to read back: the bus is as unknown as the words say.
-    const std::string words = notSent.what();
-    Silent = true;
+  Load(unit, "ReAddress");
+}
+
+void TBusReaddresses::Check(TZarnUnit* unit) { Load(unit, "BusUnitCheck"); }
+
+void TBusReaddresses::Load(TZarnUnit* unit, const char* verb) {
+  if (Silent) {
+    // The road's last readdress went unanswered: it may have moved its unit, so nothing more is
+    // sent on this road, and nothing is read back from the silent gateway.
+    const std::string words = EReaddressNotSent().what();
     if (Answer.empty()) {
       Answer = words;
       Unread = true;
     }
     if (FailureWords.empty()) FailureWords = words;
     throw EBusReaddressFailed(words);
+  }
+  try {
+    unit->LoadWith({verb});
   } catch (const std::exception& e) {
     Silent = LeftUnanswered(e);
     const std::string words = GatewayAnswerWords(e);
@@ -420,8 +426,7 @@ void TBusReaddresses::Run(TZarnUnit* unit, int32_t address) {
 
 bool TBusReaddresses::Resume(TZarnNetwork* network, TBrowserContext* browser,
                              const std::function<void()>& shown) {
-  // The network keeps the silence, so a road made afresh (a form opened again) reads back too.
-  if (!Silent && !network->ReaddressUnanswered) return true;
+  if (!Silent) return true;
   if (!ReadFoundUnitsBack(network, browser, shown)) return false;
   // What the earlier silence left unknown is read: the road starts as a new one.
   *this = TBusReaddresses();
@@ -552,8 +557,9 @@ void TPhysicalUnitsCommands::ReaddressUnit(TZarnUnit* unit, int32_t newAddress) 
 
 void TPhysicalUnitsCommands::SetAddress() {
   TZarnUnit* unit = SelectedUnit();
+  const TUnitActionScope action;
   // A refused readdress reads the found units back, which makes them anew.
-  if (!Network || !unit || IsNetworkUnitEdited()) return;
+  if (!Network || !unit || !action.Taken() || IsNetworkUnitEdited()) return;
   TZarnUnit* databaseUnit = DatabaseTwin(unit);
   if (RefusedAsEdited(databaseUnit, unit)) return;
   // The list is in address order and follows a unit's new address at once: the position of
@@ -581,7 +587,8 @@ void TPhysicalUnitsCommands::SetAddress() {
 
 void TPhysicalUnitsCommands::SetAddressToDatabase() {
   TZarnUnit* unit = SelectedUnit();
-  if (!Network || !unit || IsNetworkUnitEdited()) return;
+  const TUnitActionScope action;
+  if (!Network || !unit || !action.Taken() || IsNetworkUnitEdited()) return;
   if (Network->Units->ContainsSameUnit(unit)) {
     ShowNumberedMessage(3057);
     return;
@@ -678,7 +685,8 @@ void TPhysicalUnitsCommands::TransferNetworkToDatabase(TZarnUnit* unit) {
 // --- serial numbers
 
 void TPhysicalUnitsCommands::MatchSerials() {
-  if (!Network) return;
+  const TUnitActionScope action;
+  if (!Network || !action.Taken()) return;
   bool any = false;
   for (int i = 0; i < Network->PhysicalUnits->GetCount() && !any; ++i)
     any = IsSerialReaddressCandidate(Network, Network->PhysicalUnits->UnitAt(i));

@@ -55,11 +55,11 @@ bool TellPanelReaddressFailure(const std::exception& failure);
 // road reads the found units back (ReadFoundUnitsBack) once it holds none of them any more,
 // since the read-back makes them anew, and before it tells the failure. After a readdress the
 // gateway left unanswered the road reads nothing back: the read would only wait out a second
-// time-out on the silent gateway before the installer is told. What the road tells says so.
-// Nor does any road send another readdress on that network until the gateway answers a read of
-// its found units (the network keeps the silence: TZarnNetwork::ReaddressUnanswered): the
-// silent one may have moved its unit, so no address the found units leave free is known to be
-// free on the bus.
+// time-out on the silent gateway before the installer is told. What the road tells says so, and
+// the road sends nothing more. Each readdress goes only right after the gateway answered a read
+// of the network's units on the bus that holds the unit where the road expects it (the unit
+// agent's ReAddress): whatever an earlier silence, another program or a reopened project left,
+// no readdress moves a unit the road did not mean.
 class TBusReaddresses {
  public:
   // The gateway's answer to the first readdress it refused or left unanswered, in the words a
@@ -71,6 +71,9 @@ class TBusReaddresses {
   // left unanswered, on this road or another, nothing is sent: EBusReaddressFailed, in words
   // that say so and what to do.
   void Run(TZarnUnit* unit, int32_t address);
+  // As Run, but sends nothing: whether the gateway's units on the bus, read now, hold the unit
+  // where the road expects it (a road that moves the database unit first asks before it does).
+  void Check(TZarnUnit* unit);
   // A road that goes on after a readdress the gateway left unanswered (the Match Serials form's
   // next press): the found units are read back first (as ReadFoundUnitsBack, shown with them),
   // and only once the gateway answered that read does the road send again, on the bus it then
@@ -90,6 +93,7 @@ class TBusReaddresses {
   std::string TakeFailureWords();
 
  private:
+  void Load(TZarnUnit* unit, const char* verb);
   std::string FailureWords;
   // The gateway left the last readdress it was sent unanswered.
   bool Silent = false;
@@ -102,6 +106,24 @@ class TBusReaddresses {
 // network (ExpectFoundUnitsFree).
 bool ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
                         const std::function<void()>& shown);
+// One unit action of the program at a time. A readdress, a delete or a reinstall of a unit waits
+// on the gateway and pumps the installer's clicks meanwhile: one started inside another would act
+// on units the first reads back anew or frees. An action whose scope is not Taken() (another
+// runs) is not started.
+class TUnitActionScope {
+ public:
+  TUnitActionScope() : Own(!Running) { Running = true; }
+  ~TUnitActionScope() {
+    if (Own) Running = false;
+  }
+  TUnitActionScope(const TUnitActionScope&) = delete;
+  TUnitActionScope& operator=(const TUnitActionScope&) = delete;
+  bool Taken() const { return Own; }
+
+ private:
+  static inline bool Running = false;
+  bool Own;
+};
 // Every unit row of the browser's list drawn again (the match column follows the found units).
 void RefreshUnitRows(TBrowserContext* browser);
 

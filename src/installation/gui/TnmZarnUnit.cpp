@@ -50,6 +50,10 @@
 
 namespace {
 
+// Told where the gateway left the read of the unit's held address unanswered.
+const char* const HeldAddressNotRead =
+    "The unit's address was not read from the gateway: nothing was changed.";
+
 // "Cannot transfer Unit to Network as it currently being edited"
 constexpr int TransferWhileEdited = 8125;
 // "This function is not available whilst Units are being edited": a copy transfers nothing.
@@ -453,10 +457,11 @@ void TnmZarnUnit::Delete() {
 
 void TnmZarnUnit::DeleteUnit() {
   TZarnUnit* unit = GetUnit();
-  if (!unit || Busy || Acting || IsNetworkBeingEdited()) return;
-  TScopeEnd acted([this, was = std::exchange(Acting, true)] { Acting = was; });
+  const TUnitActionScope action;
+  if (!unit || Busy || !action.Taken() || IsNetworkBeingEdited()) return;
   const int index = TakeSelectedListIndex();
-  // The question names the address the gateway holds, which another program may have moved.
+  // The question names the address the gateway holds, which another program may have moved; a
+  // read the gateway leaves unanswered ends the delete with its words, unasked.
   ReadHeldAddress(unit);
   if (ShowNumberedMessage(2011, {unit->GetTagName(), unit->GetAddressDecimal()}) != 1) {
     ReselectListItem(index);
@@ -703,12 +708,20 @@ void TnmZarnUnit::CopyUnit() {
 void TnmZarnUnit::Readdress() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
-  if (!network || Acting || IsNetworkBeingEdited()) return;
-  TScopeEnd acted([this, was = std::exchange(Acting, true)] { Acting = was; });
+  const TUnitActionScope action;
+  if (!network || !action.Taken() || IsNetworkBeingEdited()) return;
   // Another program may have moved the unit, and its bus unit with it: the bus unit beside it
-  // is the one at the address the gateway holds, on the bus the gateway reports.
-  if (ReadHeldAddress(unit))
-    ReadFoundUnitsBack(network, Browser, [this] { RefreshUnitsDisplay(); });
+  // is the one at the address the gateway holds, on the bus the gateway reports. Unread, the
+  // address is not acted on.
+  try {
+    if (ReadHeldAddress(unit))
+      ReadFoundUnitsBack(network, Browser, [this] { RefreshUnitsDisplay(); });
+  } catch (const std::exception& e) {
+    const std::string words = GatewayAnswerWords(e);
+    if (words.empty()) throw;
+    TellGatewayWords(3059, words + " " + std::string(HeldAddressNotRead));
+    return;
+  }
   TZarnUnit* coupled = network->PhysicalUnits->ContainsSameUnit(unit)
                            ? network->PhysicalUnits->FindByAddress(unit->GetAddress())
                            : nullptr;
@@ -725,9 +738,9 @@ void TnmZarnUnit::Readdress() {
   }
   TBusReaddresses readdresses;
   try {
-    // The installer asked for both units to move: where the bus may not be readdressed, the
-    // database unit stays too, or the two would stand apart.
-    if (both && coupled && network->ReaddressUnanswered) throw EReaddressNotSent();
+    // The installer asked for both units to move: where the bus unit is not where the gateway's
+    // units, read now, hold it, the database unit stays too, or the two would stand apart.
+    if (both && coupled) readdresses.Check(coupled);
     // Taken with its project save failing after it, the new address stands.
     const bool stands =
         SaveTellingWhetherItStands([&] { unit->ReaddressInDatabase(StrToInt(chosen)); });
@@ -748,7 +761,8 @@ void TnmZarnUnit::Readdress() {
 void TnmZarnUnit::Reinstall() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
-  if (!network || IsNetworkBeingEdited()) return;
+  const TUnitActionScope action;
+  if (!network || !action.Taken() || IsNetworkBeingEdited()) return;
   if (network->PhysicalUnits->FindByAddress(unit->GetAddress())) {
     ShowNumberedMessage(45126);
     return;

@@ -61,9 +61,6 @@ class TnmZarnUnit : public TnmBASE {
   bool ReadHeldAddress(TZarnUnit* unit);
 
   bool Busy = false;
-  // An action of the node (Readdress, Delete) runs: its gateway calls pump the installer's
-  // clicks, and one action started inside another would act on a unit the first may free.
-  bool Acting = false;
   TKeshElementStateSubscriberList* GroupSubscriber = nullptr;  // owned
   int ProgressCount = 0;
 };
