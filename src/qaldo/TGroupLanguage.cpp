@@ -222,26 +222,26 @@ void TGroupLanguageCollection::StoreToGroupTags(TLanguageType* languageType,
       if (tag->GetTagType() == label->GetTagTypeText() &&
           tag->GetTagValue() == label->GetTagValue())
         continue;
-      // The tag stands for what the gateway holds: a save that did not stand leaves it as it
-      // was, so the next store finds the label still to be written instead of taking it as done,
-      // and a tag the gateway never took leaves the model.
-      const std::string typeBefore = tag->GetTagType();
-      const std::string valueBefore = tag->GetTagValue();
-      tag->SetTagType(label->GetTagTypeText());
-      tag->SetTagValue(value);
-      try {
+      // The tag stands for what the gateway holds: a tag the gateway never took whole leaves
+      // the model, and one it held already takes back what the gateway holds of each value a
+      // save that did not stand touched, so that the next store finds the label still to be
+      // written instead of taking it as done.
+      if (tag->HasPlaceholderOid()) {
+        tag->SetTagType(label->GetTagTypeText());
+        tag->SetTagValue(value);
         SaveNewOrTakeOutThrough(tag, [tag] { tag->Save(); });
-      } catch (...) {
-        if (tag) {
-          tag->SetTagType(typeBefore);
-          tag->SetTagValue(valueBefore);
-        }
-        throw;
+      } else {
+        TQaldoObjectChange change(tag);
+        change.Save({}, [&] {
+          tag->SetTagType(label->GetTagTypeText());
+          tag->SetTagValue(value);
+        });
       }
     } else {
-      tag->Delete();
-      tags->Remove(tag);
-      FreeObject(tag);
+      DeleteThenTakeOut(tag, [tags, tag] {
+        tags->Remove(tag);
+        FreeObject(tag);
+      });
     }
   }
 }

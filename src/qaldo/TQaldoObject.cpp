@@ -137,6 +137,16 @@ void SaveNewOrTakeOutThrough(TQaldoObject*& object, const std::function<void()>&
   }
 }
 
+void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOut) {
+  try {
+    object->Delete();
+  } catch (const EQaldoUnitSavedThenFailed&) {
+    takeOut();
+    throw;
+  }
+  takeOut();
+}
+
 TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object, const std::string& only)
     : Object(object), Only(only) {
   TakeBefore();

@@ -153,6 +153,12 @@ void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
   SaveNewOrTakeOutThrough(object, [target, requests] { target->SaveWith(requests); });
 }
 
+// Deletes an object the gateway holds (its Delete), and takes it out of the model (takeOut)
+// once the gateway took the delete, also where a step after it failed (the project's save:
+// EQaldoUnitSavedThenFailed, which passes on): the model never lists what the gateway let go.
+// A delete that did not stand leaves the object in the model.
+void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOut);
+
 // A change the program makes to an object the gateway holds: the values of its attributes as
 // they stood when the change began. When the save of the change fails (refused, the gateway
 // gone or silent), they are given back before the failure passes on, so that the model holds

@@ -623,12 +623,17 @@ TEST_F(NetworkLabelExplorerWithLabelUnit, CheckedOnlyTheFlavoursTheUnitsKeysShow
 // None of those says "no folder": no second folder is added, the installer is told what
 // happened, and the model holds what the gateway holds, so that the next save, with the
 // gateway answering again, writes what was lost.
-enum class TFolderRoad { EditLanguages, SetDefault, GroupLabel, LevelLabel };
+enum class TFolderRoad { EditLanguages, SetDefault, GroupLabel, LevelLabel, RemoveLanguage };
 enum class TFolderCut { Refused, Unanswered, Dropped };
 
-class FolderReadCut
-    : public NetworkLabelExplorer,
-      public ::testing::WithParamInterface<std::tuple<TFolderRoad, TFolderCut>> {
+bool IsLanguageRoad(TFolderRoad road) {
+  return road == TFolderRoad::EditLanguages || road == TFolderRoad::SetDefault ||
+         road == TFolderRoad::RemoveLanguage;
+}
+
+// The window on the demonstration network, its boxes and reports noted, with what the gateway
+// and the model hold of each road's folder.
+class LabelSaveCut : public NetworkLabelExplorer {
  protected:
   void SetUp() override {
     NetworkLabelExplorer::SetUp();
@@ -640,18 +645,23 @@ class FolderReadCut
       else if (auto* report = dynamic_cast<TfrmUnhandledException*>(&dialog))
         Reported.push_back(report->memMessage->toPlainText().toStdString());
       else if (auto* select = dynamic_cast<TfrmKeshObjectListSelect*>(&dialog))
-        ChooseFrench(select);
+        MoveFrench(select, !RemovingFrench);
     });
   }
   void TearDown() override {
     SetModalAnswerer(nullptr);
     NetworkLabelExplorer::TearDown();
   }
-  static void ChooseFrench(TfrmKeshObjectListSelect* select) {
-    for (int row = 0; row < select->lstAvailable->count(); ++row)
-      if (select->lstAvailable->item(row)->text() == "French") {
-        select->lstAvailable->SelectRow(row);
-        select->AddAction();
+  // French moved to the chosen languages, or taken out of them, and OK.
+  static void MoveFrench(TfrmKeshObjectListSelect* select, bool choose) {
+    TKeshListBox* from = choose ? select->lstAvailable : select->lstSelected;
+    for (int row = 0; row < from->count(); ++row)
+      if (from->item(row)->text() == "French") {
+        from->SelectRow(row);
+        if (choose)
+          select->AddAction();
+        else
+          select->RemoveAction();
         break;
       }
     select->btnOK->click();
@@ -750,8 +760,8 @@ class FolderReadCut
   }
   // The road's owner holds its folder on the gateway, with one item saved before.
   void SaveOneBefore(TFolderRoad road) {
-    if (road == TFolderRoad::EditLanguages || road == TFolderRoad::SetDefault) {
-      Network->LanguageTypes->Remove(French());
+    if (IsLanguageRoad(road)) {
+      if (road != TFolderRoad::RemoveLanguage) Network->LanguageTypes->Remove(French());
       Network->SetDefaultLanguageType(LanguageTypeFactory()->FindByIdentifier(1));
       Network->SaveLanguageTypes();
       // Set Default meets French as a language the network shows (one of the installer's
@@ -784,6 +794,8 @@ class FolderReadCut
     TfrmLanguageTagLbxExplorer* form = Explorer->ExplorerForm();
     switch (road) {
       case TFolderRoad::EditLanguages:
+      case TFolderRoad::RemoveLanguage:
+        RemovingFrench = road == TFolderRoad::RemoveLanguage;
         QTest::mouseClick(form->btnContext1, Qt::LeftButton);
         return;
       case TFolderRoad::SetDefault:
@@ -809,9 +821,67 @@ class FolderReadCut
     }
   }
 
+  // The window shown, the road's button pressed with the gateway's answer to the command the
+  // fault names ("for" words and more) cut as asked, and its end waited for.
+  void PressCut(TFolderRoad road, TFolderCut cut, const std::string& command) {
+    QDialog* form = Explorer->GetForm();
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    Explorer->FillTree();
+    Shown.clear();
+    ShownTexts.clear();
+    Details.clear();
+    ztest::TReplyClock clock(Server->Sim());
+    plat::TScopedClock scoped(clock);
+    if (cut == TFolderCut::Unanswered) clock.JumpOnceFaultsTaken();
+    const char* faults[] = {"error \"408 Operation failed: Busy\"", "silence", "disconnect"};
+    Server->Fault(std::string(faults[static_cast<int>(cut)]) + " for " + command + " times 1");
+    const size_t connections = Connections();
+    Press(road, "Cuisine");
+    if (HasFatalFailure()) return;
+    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save never sent " << command;
+    // The loss seen, or the gateway found again already (an answer to what told it tries it).
+    while (cut == TFolderCut::Dropped && Ws->Communicator->IsConnected() &&
+           Connections() == connections)
+      plat::ProcessMessages();
+    UntilPutOffCallsAreDue();
+  }
+  // The connections the gateway took so far.
+  size_t Connections() {
+    const Lines received = Server->ReceivedLines();
+    return std::count_if(received.begin(), received.end(), [](const std::string& line) {
+      return line.rfind("-- connected from", 0) == 0;
+    });
+  }
+  // The gateway answers again (found again first where the link was lost), nothing told yet.
+  void AnswerAgain() {
+    Shown.clear();
+    Boxes.clear();
+    Reported.clear();
+    RunGatewayAction([] { BeforeGatewayAction(); });
+    ASSERT_TRUE(Ws->Communicator->IsConnected());
+  }
+  // The road's next save, French among the network's languages for Set Default, tells nothing.
+  void SaveAgain(TFolderRoad road) {
+    if (road == TFolderRoad::SetDefault) {
+      if (Network->LanguageTypes->IndexOf(French()) < 0) Network->LanguageTypes->Add(French());
+      Explorer->FillTree();
+    }
+    Press(road, "Cuisine 2");
+    if (HasFatalFailure()) return;
+    UntilPutOffCallsAreDue();
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+    EXPECT_TRUE(Boxes.empty() && Reported.empty());
+  }
+
   std::vector<std::string> Boxes;
   std::vector<std::string> Reported;
+  bool RemovingFrench = false;
 };
+
+class FolderReadCut
+    : public LabelSaveCut,
+      public ::testing::WithParamInterface<std::tuple<TFolderRoad, TFolderCut>> {};
 
 std::string FolderRowName(
     const ::testing::TestParamInfo<std::tuple<TFolderRoad, TFolderCut>>& info) {
@@ -823,28 +893,11 @@ std::string FolderRowName(
 
 TEST_P(FolderReadCut, TellsItAddsNoSecondFolderAndLeavesTheModelAsTheGatewayHoldsIt) {
   const auto [road, cut] = GetParam();
-  const bool languages = road == TFolderRoad::EditLanguages || road == TFolderRoad::SetDefault;
+  const bool languages = IsLanguageRoad(road);
   SaveOneBefore(road);
   QDialog* form = Explorer->GetForm();
-  form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
-  Explorer->FillTree();
-  Shown.clear();
-  ShownTexts.clear();
-  Details.clear();
-  const std::string read = "dbget " + Owner(road)->GetObjectPath() + "/" + Folder(road);
-  {
-    ztest::TReplyClock clock(Server->Sim());
-    plat::TScopedClock scoped(clock);
-    if (cut == TFolderCut::Unanswered) clock.JumpOnceFaultsTaken();
-    const char* faults[] = {"error \"408 Operation failed: Busy\"", "silence", "disconnect"};
-    Server->Fault(std::string(faults[static_cast<int>(cut)]) + " for \"" + read + "\" times 1");
-    Press(road, "Cuisine");
-    if (HasFatalFailure()) return;
-    ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the folder was never read";
-    while (cut == TFolderCut::Dropped && Ws->Communicator->IsConnected()) plat::ProcessMessages();
-    UntilPutOffCallsAreDue();
-  }
+  PressCut(road, cut, "\"dbget " + Owner(road)->GetObjectPath() + "/" + Folder(road) + "\"");
+  if (HasFatalFailure()) return;
   {
     std::lock_guard lock(Server->Sim().State().Mutex);
     EXPECT_EQ(GatewayFolders(road).size(), 1u) << "a second folder beside the one held";
@@ -874,20 +927,10 @@ TEST_P(FolderReadCut, TellsItAddsNoSecondFolderAndLeavesTheModelAsTheGatewayHold
 
   // The next save, with the gateway answering (found again first where the link was lost),
   // writes what was lost, into the one folder.
-  Shown.clear();
-  Boxes.clear();
-  Reported.clear();
-  RunGatewayAction([] { BeforeGatewayAction(); });
-  ASSERT_TRUE(Ws->Communicator->IsConnected());
-  if (road == TFolderRoad::SetDefault) {
-    Network->LanguageTypes->Add(French());
-    Explorer->FillTree();
-  }
-  Press(road, "Cuisine 2");
+  AnswerAgain();
   if (HasFatalFailure()) return;
-  UntilPutOffCallsAreDue();
-  EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
-  EXPECT_TRUE(Boxes.empty() && Reported.empty());
+  SaveAgain(road);
+  if (HasFatalFailure()) return;
   {
     std::lock_guard lock(Server->Sim().State().Mutex);
     EXPECT_EQ(GatewayFolders(road).size(), 1u);
@@ -908,6 +951,125 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered,
                                          TFolderCut::Dropped)),
     FolderRowName);
+
+// Each command of a language or label save after the gateway's first answer refused, left
+// unanswered or cut by the lost link, while another program added a language of its own
+// meanwhile. Wherever the save stops, each entry it touched stands on the gateway whole or not
+// at all, the installer is told, and the model lists what the gateway holds: at once where the
+// gateway answered, else once it answers again. The next save then writes what was lost.
+struct TSaveStep {
+  // The command, as its line begins, and how many such lines of the save pass before it.
+  const char* Command;
+  int Skip;
+};
+
+class SaveStepCut
+    : public LabelSaveCut,
+      public ::testing::WithParamInterface<std::tuple<TFolderRoad, TSaveStep, TFolderCut>> {
+ protected:
+  // Another program's language entry, added to the network's folder on the gateway.
+  void AnotherProgramAddsDutch() {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    std::vector<sim::DbObject*> folders = GatewayFolders(TFolderRoad::EditLanguages);
+    ASSERT_EQ(folders.size(), 1u);
+    sim::DbObject& entry = Server->Sim().State().Db.AddObject(*folders.front(), "Language");
+    entry.SetValue("ID", "69");
+    entry.SetValue("TagValue", "Dutch (Netherlands)");
+  }
+  // The items of the road's folders on the gateway that lack one of their values.
+  size_t HalfItems(TFolderRoad road) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const std::vector<const char*> names =
+        IsLanguageRoad(road) ? std::vector<const char*>{"ID", "TagValue"}
+                             : std::vector<const char*>{"LanguageID", "FlavourID", "TagType",
+                                                        "TagValue"};
+    size_t half = 0;
+    for (sim::DbObject* folder : GatewayFolders(road))
+      for (const auto& item : folder->Children)
+        half += std::any_of(names.begin(), names.end(),
+                            [&](const char* name) { return item->Value(name) == nullptr; });
+    return half;
+  }
+  void ExpectModelAsGateway(TFolderRoad road, const char* when) {
+    EXPECT_EQ(HalfItems(road), 0u) << "a half entry " << when;
+    EXPECT_EQ(ModelItems(road), GatewayItems(road)) << when;
+    if (IsLanguageRoad(road)) {
+      EXPECT_EQ(ModelLanguages(), GatewayLanguages()) << when;
+      EXPECT_THAT(ModelLanguages(), ::testing::Contains("69")) << when;
+    }
+  }
+};
+
+std::string SaveStepRowName(
+    const ::testing::TestParamInfo<std::tuple<TFolderRoad, TSaveStep, TFolderCut>>& info) {
+  const char* roads[] = {"edit_languages", "set_default", "group_label", "level_label",
+                         "remove_language"};
+  const char* cuts[] = {"refused", "unanswered", "dropped"};
+  std::string command = std::get<1>(info.param).Command;
+  std::replace(command.begin(), command.end(), ' ', '_');
+  return std::string(roads[static_cast<int>(std::get<0>(info.param))]) + "_" + command +
+         std::to_string(std::get<1>(info.param).Skip) + "_" +
+         cuts[static_cast<int>(std::get<2>(info.param))];
+}
+
+TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
+  const auto [road, step, cut] = GetParam();
+  SaveOneBefore(road);
+  if (IsLanguageRoad(road)) AnotherProgramAddsDutch();
+  if (HasFatalFailure()) return;
+  QDialog* form = Explorer->GetForm();
+  PressCut(road, cut,
+           std::string("\"") + step.Command + "\" skip " + std::to_string(step.Skip));
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(Shown.empty() && Boxes.empty() && Reported.empty()) << "nothing was told";
+  if (cut == TFolderCut::Refused) ExpectModelAsGateway(road, "after the refusal");
+
+  // What was held for the gateway has run once it answers again.
+  AnswerAgain();
+  if (HasFatalFailure()) return;
+  UntilPutOffCallsAreDue();
+  ExpectModelAsGateway(road, "once the gateway answers again");
+
+  // The next save writes what was lost.
+  SaveAgain(road);
+  if (HasFatalFailure()) return;
+  ExpectModelAsGateway(road, "after the next save");
+  if (road == TFolderRoad::RemoveLanguage)
+    EXPECT_THAT(GatewayItems(road), ::testing::Not(::testing::Contains("74 French")));
+  else
+    EXPECT_THAT(GatewayItems(road), ::testing::Contains(Saved(road, "Cuisine 2")));
+  form->hide();
+}
+
+// The commands of each save after the gateway's first answer (the folder read, where the save
+// adds an entry; none before a removal).
+const TSaveStep AddLanguageSteps[] = {{"dbadd", 0}, {"dbset", 0}, {"dbset", 1}, {"project save", 0}};
+const TSaveStep SetDefaultSteps[] = {{"dbadd", 0}, {"dbset", 0},        {"dbset", 1},
+                                     {"dbset", 2}, {"dbset", 3},        {"project save", 0},
+                                     {"project save", 1}};
+const TSaveStep LabelSteps[] = {{"dbadd", 0}, {"project save", 0}, {"dbset", 0}, {"dbset", 1},
+                                {"dbset", 2}, {"dbset", 3},        {"project save", 1}};
+const TSaveStep RemoveSteps[] = {{"dbdelete", 0}, {"project save", 0}};
+const auto SaveCuts =
+    ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered, TFolderCut::Dropped);
+
+INSTANTIATE_TEST_SUITE_P(AddLanguage, SaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::EditLanguages),
+                                            ::testing::ValuesIn(AddLanguageSteps), SaveCuts),
+                         SaveStepRowName);
+INSTANTIATE_TEST_SUITE_P(RemoveLanguage, SaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::RemoveLanguage),
+                                            ::testing::ValuesIn(RemoveSteps), SaveCuts),
+                         SaveStepRowName);
+INSTANTIATE_TEST_SUITE_P(SetDefault, SaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::SetDefault),
+                                            ::testing::ValuesIn(SetDefaultSteps), SaveCuts),
+                         SaveStepRowName);
+INSTANTIATE_TEST_SUITE_P(Label, SaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::GroupLabel,
+                                                              TFolderRoad::LevelLabel),
+                                            ::testing::ValuesIn(LabelSteps), SaveCuts),
+                         SaveStepRowName);
 
 TEST(NetworkLabelExplorerProgress, DatabaseUnitsWeighOneShareAndNetworkUnitsTwo) {
   struct Case {

@@ -1,9 +1,13 @@
 #include "installation/entity/TLbxQaldoAgents.h"
 
+#include <functional>
+#include <string>
+
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentCommands.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcGet.h"
@@ -20,12 +24,17 @@ const char* const EmptyTextValue = "10";
 // A dynamic label's bitmap is 16 rows high; the field after the height is fixed too.
 const char* const DynamicHeightAndMode = "16 10";
 
-// The folder (as "TagsLbx" or "Languages") under the owner's path, made when the server has
-// none; the item then added in it takes the server's OID.
-void AddInFolder(TQaldoAgent& agent, const std::string& ownerPath, const std::string& folder,
-                 const std::string& item) {
+// The item (a "Language" or a "TagLbx") added whole into the folder ("Languages" or
+// "TagsLbx") under the owner's path, the folder made first where the gateway holds none: the
+// values the writes give it make it what it is. Where a write is refused, left unanswered or
+// cut by the lost link, the half item is taken off the gateway (at once, or once the link
+// stands again) and its OID is a placeholder again: no other save finds it and takes it as
+// written.
+void AddWholeInFolder(TQaldoAgent& agent, TQaldoObject* owner, const std::string& folder,
+                      const std::string& item, const std::function<void()>& writes) {
+  const std::string ownerPath = owner->GetObjectPath();
   if (!agent.DbValueExists(ownerPath, folder)) agent.DbAddObject(ownerPath, folder, false);
-  agent.AddToServerAndSetOid(ownerPath + "/" + folder, item);
+  AddWholeOrTakeInTheirs(agent, owner, ownerPath + "/" + folder, item, writes);
 }
 
 std::string EscapedQuotedText(const std::string& text) {
@@ -57,12 +66,16 @@ void TNetworkLanguageTypeQaldoAgent::SaveWith(const TRequestList& requests) {
   KEL_ASSERT(entry, "The network language agent serves network language entries");
   TZarnNetwork* network = entry->GetNetwork();
   KEL_ASSERT(network, "The language entry belongs to no network");
+  auto writes = [&] {
+    WriteServerValue("ID", std::to_string(entry->GetID()), true);
+    WriteServerValue("TagValue", entry->GetTagValue(), true);
+  };
   if (HasRequest("CreateNetworkLanguageType", requests) || entry->HasPlaceholderOid()) {
     ActivateProject(network);
-    AddInFolder(*this, network->GetObjectPath(), "Languages", "Language");
+    AddWholeInFolder(*this, network, "Languages", "Language", writes);
+  } else {
+    writes();
   }
-  WriteServerValue("ID", std::to_string(entry->GetID()), true);
-  WriteServerValue("TagValue", entry->GetTagValue(), true);
   SaveProjectOfNetwork(network);
 }
 
@@ -70,8 +83,7 @@ void TNetworkLanguageTypeQaldoAgent::Delete() {
   // An entry the server never held (the project XML reads the folder's own OID as one) has
   // nothing to delete there; asking would only be refused.
   if (GetGatewayObject()->HasPlaceholderOid()) return;
-  TQaldoAgent::Delete();
-  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
+  DeleteThenSaveProject(*this, true);
 }
 
 // --- TGroupTagLbxQaldoAgent
@@ -82,22 +94,25 @@ void TGroupTagLbxQaldoAgent::SaveWith(const TRequestList& requests) {
   auto* owner = dynamic_cast<TQaldoObject*>(tag->Collection ? tag->Collection->GetKeshObject()
                                                             : tag->GetParent());
   TZarnNetwork* network = owner ? NetworkOf(owner) : nullptr;
+  auto writes = [&] {
+    WriteServerValue("LanguageID", tag->LanguageID->GetAsString(), true);
+    WriteServerValue("FlavourID", tag->FlavourID->GetAsString(), true);
+    WriteServerValue("TagType", tag->GetTagType(), true);
+    WriteServerValue("TagValue", tag->GetTagValue(), true);
+  };
   if ((HasRequest("CreateGroupLanguageLbxTag", requests) || tag->HasPlaceholderOid()) && owner) {
     ActivateProject(network);
-    AddInFolder(*this, owner->GetObjectPath(), "TagsLbx", "TagLbx");
-    SaveProjectOfNetwork(network);
+    AddWholeInFolder(*this, owner, "TagsLbx", "TagLbx", [&] {
+      SaveProjectOfNetwork(network);
+      writes();
+    });
+  } else {
+    writes();
   }
-  WriteServerValue("LanguageID", tag->LanguageID->GetAsString(), true);
-  WriteServerValue("FlavourID", tag->FlavourID->GetAsString(), true);
-  WriteServerValue("TagType", tag->GetTagType(), true);
-  WriteServerValue("TagValue", tag->GetTagValue(), true);
   SaveProjectOfNetwork(network);
 }
 
-void TGroupTagLbxQaldoAgent::Delete() {
-  TQaldoAgent::Delete();
-  SaveProjectOfNetwork(NetworkOf(GetGatewayObject()));
-}
+void TGroupTagLbxQaldoAgent::Delete() { DeleteThenSaveProject(*this, true); }
 
 // --- TGroupLanguageFlavourQaldoAgent
 

@@ -25,17 +25,21 @@
 #include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
 
-namespace {
-
-// The object leaves the gateway, then its network's project is saved. Once the gateway took
-// the delete, the object is gone there whatever follows: a failed project save is told as
-// following it, so that the browser takes the object's nodes away all the same.
-void DeleteThenSaveProject(TQaldoAgent& agent) {
+void DeleteThenSaveProject(TQaldoAgent& agent, bool goneIsDone) {
   TZarnNetwork* network = NetworkOf(agent.GetGatewayObject());
   TSaveRoad road(true, network ? network->GetProject() : nullptr);
-  road.Save([&] { agent.TQaldoAgent::Delete(); });
+  road.Save([&] {
+    try {
+      agent.TQaldoAgent::Delete();
+    } catch (const EQaldoObjectGone& gone) {
+      // Only the object itself gone: an owner gone with it is the gateway's news to tell.
+      if (!goneIsDone || !gone.Deleting || gone.Leaves.Run) throw;
+    }
+  });
   road.Run([&] { SaveProjectOfNetwork(network); });
 }
+
+namespace {
 
 // The owner of an object of the model as the class it must be; asserts that there is one.
 template <class T>

@@ -10,6 +10,13 @@
 
 class TZarnApplication;
 
+// The agent's object leaves the gateway, then its network's project is saved. Once the gateway
+// took the delete, the object is gone there whatever follows: a failed project save is told as
+// following it (ERoadSavedThenFailed), so that whoever holds the object lets it go all the same.
+// goneIsDone: an object the gateway answered it no longer holds is gone as wanted (an entry a
+// delete whose project save was lost took already), and the project is saved.
+void DeleteThenSaveProject(TQaldoAgent& agent, bool goneIsDone = false);
+
 // The base of the agents that send label commands.
 class TQaldoLbxAgent : public TQaldoAgent {
   KEL_CLASS(TQaldoLbxAgent, TQaldoAgent)

@@ -2,8 +2,22 @@
 // server as language entries of the network, and read back into references to the
 // process-wide language table.
 #include "installation/entity/TZarnNetwork.h"
+
+#include <exception>
+#include <map>
+#include <string>
+#include <pugixml.hpp>
+
+#include "installation/entity/TSaveRoad.h"
+#include "installation/entity/ZarnReadBack.h"
+#include "kel_common/Kel_Class.h"
+#include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/Kel_TOIDAttribute.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoObject.h"
+#include "qaldo/commands/TqdcDB.h"
 
 namespace {
 
@@ -14,9 +28,80 @@ int32_t DefaultEntryIdentifier(TNetworkLanguageType* entry) {
 }
 
 void DeleteEntry(TNetworkLanguageTypeCollection* entries, TNetworkLanguageType* entry) {
-  entry->Delete();
-  entries->Remove(entry);
-  FreeObject(entry);
+  DeleteThenTakeOut(entry, [entries, entry] {
+    entries->Remove(entry);
+    FreeObject(entry);
+  });
+}
+
+// The network's entries become those the gateway holds in its Languages folder (none where it
+// holds no folder), each under its OID, and its languages and default are rebuilt from them:
+// another program's entries come in, what the gateway let go or never took whole goes. A read
+// the gateway refuses or leaves unanswered changes nothing, and passes on.
+void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network) {
+  TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
+  read->Path = network->GetObjectPath() + "/Languages";
+  std::map<std::string, pugi::xml_node> held;
+  pugi::xml_document document;
+  if (ReadFindsHeld(*read)) {
+    if (!document.load_string(read->Xml.c_str()))
+      throw EQaldoNothingTold("The gateway did not say which languages it holds");
+    // An item without its ID is no language of the network: half added, and taken back.
+    for (pugi::xml_node item : document.document_element().children("Language"))
+      if (item.child("ID")) held[Trim(item.child_value("OID"))] = item;
+  }
+  TNetworkLanguageTypeCollection* entries = network->Languages;
+  for (int i = entries->GetCount() - 1; i >= 0; --i) {
+    TNetworkLanguageType* entry = entries->ItemAt(i);
+    if (!entry || held.count(entry->GetOIDText())) continue;
+    entries->Remove(entry);
+    FreeObject(entry);
+  }
+  for (const auto& [oid, item] : held) {
+    if (oid.empty()) continue;
+    TNetworkLanguageType* entry = nullptr;
+    for (int i = 0; i < entries->GetCount() && !entry; ++i)
+      if (entries->ItemAt(i) && entries->ItemAt(i)->GetOIDText() == oid) entry = entries->ItemAt(i);
+    if (!entry) {
+      entry = entries->AddLanguage();
+      entry->GetOIDAttribute()->SetAsString(oid);
+    }
+    int32_t id = 0;
+    entry->SetID(TryReadInt32(Trim(item.child_value("ID")), id) ? id : 0);
+    entry->SetTagValue(item.child_value("TagValue"));
+  }
+  network->LoadLanguageTypes();
+}
+
+// After a save of the languages that failed, the model takes what the gateway holds: read now
+// where the gateway answered, else once it answers again (a read now would meet the lost link,
+// or wait out the silence a second time). Meanwhile the languages are those of the entries the
+// model holds.
+void ReadLanguagesBack(TZarnNetwork* network, const std::exception& failure) {
+  network->LoadLanguageTypes();
+  TQaldoCommunicator* communicator = network->GetCommunicator();
+  if (!communicator || network->HasPlaceholderOid()) return;
+  const std::string oid = network->GetOIDText();
+  auto* space = network->TCustomKeshObject::GetWorkSpace();
+  auto readBack = [oid, space](TQaldoCommunicator* on) {
+    if (auto* found = space ? dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)) : nullptr)
+      ReadLanguageEntries(on, found);
+  };
+  auto hold = [&] {
+    HoldReadBack(communicator, HeldObjectOf(network),
+                 "the languages of the network \"" + network->GetTagName() + "\"", readBack);
+  };
+  const auto* after = dynamic_cast<const ERoadSavedThenFailed*>(&failure);
+  if (IsConnectionLoss(failure) || LeftUnanswered(failure) || (after && after->Lost)) {
+    hold();
+    return;
+  }
+  try {
+    readBack(communicator);
+  } catch (const std::exception& e) {
+    // The save's own failure is the one to tell.
+    if (IsConnectionLoss(e)) hold();
+  }
 }
 
 }  // namespace
@@ -42,11 +127,11 @@ void TZarnNetwork::LoadLanguageTypes() {
 void TZarnNetwork::SaveLanguageTypes() {
   try {
     SaveLanguageEntries();
-  } catch (...) {
-    // What the gateway did not take leaves the model: the languages and the default are those
-    // its entries hold, and a language it never got has no entry, so that the next save writes
-    // it.
-    LoadLanguageTypes();
+  } catch (const std::exception& failure) {
+    // The languages and the default are those of the entries the gateway holds, another
+    // program's among them, and a language it never got whole has no entry, so that the next
+    // save writes it.
+    ReadLanguagesBack(this, failure);
     throw;
   }
 }

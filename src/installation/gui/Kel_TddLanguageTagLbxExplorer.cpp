@@ -50,6 +50,9 @@ std::optional<std::string> LabelSaveRefusal(const std::function<void()>& save) {
     save();
   } catch (const EQaldoCommand& refusal) {
     return std::string(refusal.what());
+  } catch (const EQaldoUnitSavedThenFailed& after) {
+    // A label taken off the gateway whose project save failed: told as what stood and what not.
+    return std::string(after.what());
   } catch (const EQaldoCommandTimeOut&) {
     throw;
   } catch (const EQaldoCommandError& refusal) {

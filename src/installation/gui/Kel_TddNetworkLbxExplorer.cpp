@@ -455,8 +455,9 @@ void TddNetworkLbxExplorer::AddVariant(TGroupLanguageFlavour* flavour) {
 
 bool TddNetworkLbxExplorer::SaveLanguages() {
   try {
-    Network->SaveLanguageTypes();
-    return true;
+    // A removal the gateway took whose project save failed is told as saved, then failed.
+    if (SaveTellingWhatStood([this] { Network->SaveLanguageTypes(); })) return true;
+    ShowLanguages();
   } catch (const std::exception& failure) {
     // The model holds the languages the gateway holds again: shown before he reads why.
     ShowLanguages();
