@@ -40,6 +40,7 @@
 #include "platform/Clock.h"
 #include "platform/Messages.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
 #include "sim/Database.h"
@@ -623,8 +624,25 @@ TEST_F(NetworkLabelExplorerWithLabelUnit, CheckedOnlyTheFlavoursTheUnitsKeysShow
 // None of those says "no folder": no second folder is added, the installer is told what
 // happened, and the model holds what the gateway holds, so that the next save, with the
 // gateway answering again, writes what was lost.
-enum class TFolderRoad { EditLanguages, SetDefault, GroupLabel, LevelLabel, RemoveLanguage };
-enum class TFolderCut { Refused, Unanswered, Dropped };
+// LabelEdit and LabelDelete change and empty a French label the group holds on the gateway.
+enum class TFolderRoad {
+  EditLanguages,
+  SetDefault,
+  GroupLabel,
+  LevelLabel,
+  RemoveLanguage,
+  LabelEdit,
+  LabelDelete
+};
+// Dropped: the installer answers Yes where the reconnect asks him about a half entry;
+// DroppedKept: No; DroppedThenSaved: his next action is the save again, which finds the gateway
+// again itself. Gone: another program deleted the entry the road changes, before the press.
+enum class TFolderCut { Refused, Unanswered, Dropped, DroppedKept, DroppedThenSaved, Gone };
+
+bool IsDropped(TFolderCut cut) {
+  return cut == TFolderCut::Dropped || cut == TFolderCut::DroppedKept ||
+         cut == TFolderCut::DroppedThenSaved;
+}
 
 bool IsLanguageRoad(TFolderRoad road) {
   return road == TFolderRoad::EditLanguages || road == TFolderRoad::SetDefault ||
@@ -668,19 +686,15 @@ class LabelSaveCut : public NetworkLabelExplorer {
   }
   static TLanguageType* French() { return LanguageTypeFactory()->FindByIdentifier(74); }
   TLevel* Evening() {
-    return Network->Applications->Find(202)->Groups->GetGroup(1, false)->Levels->GetLevel(
-        1, false, false);
+    return Network->Applications->Find(202)->Groups->GetGroup(1, false)->Levels->GetLevel(1, false,
+                                                                                          false);
   }
   TQaldoObject* Owner(TFolderRoad road) {
-    switch (road) {
-      case TFolderRoad::GroupLabel: return FirstGroupOf(Network);
-      case TFolderRoad::LevelLabel: return Evening();
-      default: return Network;
-    }
+    if (road == TFolderRoad::LevelLabel) return Evening();
+    return IsLanguageRoad(road) ? static_cast<TQaldoObject*>(Network) : FirstGroupOf(Network);
   }
   static const char* Folder(TFolderRoad road) {
-    return road == TFolderRoad::GroupLabel || road == TFolderRoad::LevelLabel ? "TagsLbx"
-                                                                              : "Languages";
+    return IsLanguageRoad(road) ? "Languages" : "TagsLbx";
   }
   TGroupTagLbxCollection* Tags(TFolderRoad road) {
     if (road == TFolderRoad::LevelLabel) return Evening()->TagsLbx;
@@ -704,9 +718,9 @@ class LabelSaveCut : public NetworkLabelExplorer {
     for (sim::DbObject* folder : GatewayFolders(road))
       for (const auto& item : folder->Children) {
         std::string line;
-        for (const char* name : labels ? std::vector<const char*>{"LanguageID", "FlavourID",
-                                                                  "TagType", "TagValue"}
-                                       : std::vector<const char*>{"ID", "TagValue"}) {
+        for (const char* name :
+             labels ? std::vector<const char*>{"LanguageID", "FlavourID", "TagType", "TagValue"}
+                    : std::vector<const char*>{"ID", "TagValue"}) {
           const std::string* value = item->Value(name);
           line += (line.empty() ? "" : " ") + (value ? *value : std::string());
         }
@@ -721,8 +735,8 @@ class LabelSaveCut : public NetworkLabelExplorer {
       TGroupTagLbxCollection* tags = Tags(road);
       for (int i = 0; i < tags->GetCount(); ++i) {
         TGroupTagLbx* tag = tags->TagAt(i);
-        items.push_back(tag->LanguageID->GetAsString() + " " + tag->FlavourID->GetAsString() +
-                        " " + tag->GetTagType() + " " + tag->GetTagValue());
+        items.push_back(tag->LanguageID->GetAsString() + " " + tag->FlavourID->GetAsString() + " " +
+                        tag->GetTagType() + " " + tag->GetTagValue());
       }
     } else {
       for (int i = 0; i < Network->Languages->GetCount(); ++i) {
@@ -744,11 +758,15 @@ class LabelSaveCut : public NetworkLabelExplorer {
     shown.push_back("0 " + (preferred ? std::to_string(preferred->GetIdentifier()) : ""));
     return shown;
   }
+  // A network whose folder holds no default entry has the fallback language for its default.
   Lines GatewayLanguages() {
     Lines shown;
-    std::string preferred = "0 ";
+    TLanguageType* fallback = LanguageTypeFactory()->GetFallbackLanguage();
+    std::string preferred = "0 " + (fallback ? std::to_string(fallback->GetIdentifier()) : "");
     for (const std::string& item : GatewayItems(TFolderRoad::EditLanguages)) {
       const std::string id = item.substr(0, item.find(' '));
+      // An entry without its number is no language.
+      if (id.empty()) continue;
       if (id == "0")
         preferred = item;
       else
@@ -769,12 +787,13 @@ class LabelSaveCut : public NetworkLabelExplorer {
       if (road == TFolderRoad::SetDefault) Network->LanguageTypes->Add(French());
       return;
     }
-    TGroupTagLbx* english = Tags(road)->AddTag();
-    english->SetLanguageID(1);
-    english->SetFlavourID(1);
-    english->SetTagType("TEXT");
-    english->SetTagValue("Before");
-    english->Save();
+    const bool french = road == TFolderRoad::LabelEdit || road == TFolderRoad::LabelDelete;
+    TGroupTagLbx* before = Tags(road)->AddTag();
+    before->SetLanguageID(french ? 74 : 1);
+    before->SetFlavourID(1);
+    before->SetTagType("TEXT");
+    before->SetTagValue("Before");
+    before->Save();
   }
   // The row of the owner in the French rows of its application.
   TTagPanelDirector* OwnersRow(TFolderRoad road) {
@@ -807,7 +826,7 @@ class LabelSaveCut : public NetworkLabelExplorer {
       default: {
         TTagPanelDirector* row = OwnersRow(road);
         ASSERT_NE(row, nullptr) << "no French row of " << Owner(road)->GetTagName();
-        row->TextEdit->setText(label);
+        row->TextEdit->setText(road == TFolderRoad::LabelDelete ? QString() : label);
         QTest::mouseClick(form->btnContainerSave, Qt::LeftButton);
       }
     }
@@ -817,6 +836,7 @@ class LabelSaveCut : public NetworkLabelExplorer {
     switch (road) {
       case TFolderRoad::EditLanguages: return "74 French";
       case TFolderRoad::SetDefault: return "0 74";
+      case TFolderRoad::LabelDelete: return {};
       default: return "74 1 TEXT " + label;
     }
   }
@@ -834,17 +854,36 @@ class LabelSaveCut : public NetworkLabelExplorer {
     ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scoped(clock);
     if (cut == TFolderCut::Unanswered) clock.JumpOnceFaultsTaken();
-    const char* faults[] = {"error \"408 Operation failed: Busy\"", "silence", "disconnect"};
-    Server->Fault(std::string(faults[static_cast<int>(cut)]) + " for " + command + " times 1");
+    if (cut == TFolderCut::Gone)
+      AnotherProgramDeletes(road);
+    else
+      Server->Fault(std::string(cut == TFolderCut::Refused ? "error \"408 Operation failed: Busy\""
+                                : cut == TFolderCut::Unanswered ? "silence"
+                                                                : "disconnect") +
+                    " for " + command + " times 1");
     const size_t connections = Connections();
     Press(road, "Cuisine");
     if (HasFatalFailure()) return;
     ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save never sent " << command;
     // The loss seen, or the gateway found again already (an answer to what told it tries it).
-    while (cut == TFolderCut::Dropped && Ws->Communicator->IsConnected() &&
-           Connections() == connections)
+    while (IsDropped(cut) && Ws->Communicator->IsConnected() && Connections() == connections)
       plat::ProcessMessages();
     UntilPutOffCallsAreDue();
+  }
+  // Another program deletes the entry the road changes: French's entry or label, or the
+  // network's default entry.
+  void AnotherProgramDeletes(TFolderRoad road) {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    const std::string id = road == TFolderRoad::SetDefault ? "0" : "74";
+    for (sim::DbObject* folder : GatewayFolders(road))
+      for (const auto& item : folder->Children) {
+        const std::string* held = item->Value(IsLanguageRoad(road) ? "ID" : "LanguageID");
+        if (held && *held == id) {
+          Server->Sim().State().Db.DeleteObject(item.get());
+          return;
+        }
+      }
+    ADD_FAILURE() << "the gateway holds no entry " << id << " to delete";
   }
   // The connections the gateway took so far.
   size_t Connections() {
@@ -862,7 +901,12 @@ class LabelSaveCut : public NetworkLabelExplorer {
     ASSERT_TRUE(Ws->Communicator->IsConnected());
   }
   // The road's next save, French among the network's languages for Set Default, tells nothing.
-  void SaveAgain(TFolderRoad road) {
+  void SaveAgain(TFolderRoad road, bool findsTheGatewayAgain = false) {
+    // What the reconnect asked or told before is not the save's.
+    Shown.clear();
+    ShownTexts.clear();
+    Boxes.clear();
+    Reported.clear();
     if (road == TFolderRoad::SetDefault) {
       if (Network->LanguageTypes->IndexOf(French()) < 0) Network->LanguageTypes->Add(French());
       Explorer->FillTree();
@@ -870,8 +914,11 @@ class LabelSaveCut : public NetworkLabelExplorer {
     Press(road, "Cuisine 2");
     if (HasFatalFailure()) return;
     UntilPutOffCallsAreDue();
+    // A save that finds the gateway again asks first about what the lost link left half made.
+    if (findsTheGatewayAgain) std::erase(Shown, HalfObjectsFoundMessage);
     EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
-    EXPECT_TRUE(Boxes.empty() && Reported.empty());
+    EXPECT_TRUE(Boxes.empty() && Reported.empty())
+        << ::testing::PrintToString(Boxes) << ::testing::PrintToString(Reported);
   }
 
   std::vector<std::string> Boxes;
@@ -879,9 +926,8 @@ class LabelSaveCut : public NetworkLabelExplorer {
   bool RemovingFrench = false;
 };
 
-class FolderReadCut
-    : public LabelSaveCut,
-      public ::testing::WithParamInterface<std::tuple<TFolderRoad, TFolderCut>> {};
+class FolderReadCut : public LabelSaveCut,
+                      public ::testing::WithParamInterface<std::tuple<TFolderRoad, TFolderCut>> {};
 
 std::string FolderRowName(
     const ::testing::TestParamInfo<std::tuple<TFolderRoad, TFolderCut>>& info) {
@@ -909,8 +955,8 @@ TEST_P(FolderReadCut, TellsItAddsNoSecondFolderAndLeavesTheModelAsTheGatewayHold
   } else if (languages) {
     ASSERT_EQ(Shown, std::vector<int>{LanguagesNotSavedMessage});
     ASSERT_FALSE(Details.back().empty());
-    EXPECT_THAT(Details.back().back(), ::testing::HasSubstr(cut == TFolderCut::Refused
-                                                                ? "The gateway refused: Busy"
+    EXPECT_THAT(Details.back().back(),
+                ::testing::HasSubstr(cut == TFolderCut::Refused ? "The gateway refused: Busy"
                                                                 : "did not answer"));
   } else if (cut == TFolderCut::Refused) {
     ASSERT_EQ(Shown, std::vector<int>{2255});
@@ -975,14 +1021,16 @@ class SaveStepCut
     sim::DbObject& entry = Server->Sim().State().Db.AddObject(*folders.front(), "Language");
     entry.SetValue("ID", "69");
     entry.SetValue("TagValue", "Dutch (Netherlands)");
+    DutchAdded = true;
   }
+  bool DutchAdded = false;
   // The items of the road's folders on the gateway that lack one of their values.
   size_t HalfItems(TFolderRoad road) {
     std::lock_guard lock(Server->Sim().State().Mutex);
     const std::vector<const char*> names =
-        IsLanguageRoad(road) ? std::vector<const char*>{"ID", "TagValue"}
-                             : std::vector<const char*>{"LanguageID", "FlavourID", "TagType",
-                                                        "TagValue"};
+        IsLanguageRoad(road)
+            ? std::vector<const char*>{"ID", "TagValue"}
+            : std::vector<const char*>{"LanguageID", "FlavourID", "TagType", "TagValue"};
     size_t half = 0;
     for (sim::DbObject* folder : GatewayFolders(road))
       for (const auto& item : folder->Children)
@@ -990,21 +1038,31 @@ class SaveStepCut
                             [&](const char* name) { return item->Value(name) == nullptr; });
     return half;
   }
-  void ExpectModelAsGateway(TFolderRoad road, const char* when) {
-    EXPECT_EQ(HalfItems(road), 0u) << "a half entry " << when;
-    EXPECT_EQ(ModelItems(road), GatewayItems(road)) << when;
+  // halfKept: the installer answered No to deleting a half entry the gateway holds.
+  void ExpectModelAsGateway(TFolderRoad road, const char* when, bool halfKept = false) {
+    if (!halfKept) {
+      EXPECT_EQ(HalfItems(road), 0u) << "a half entry " << when;
+    }
+    Lines held = GatewayItems(road);
+    // A language entry kept without its number is no language of the network's.
+    if (halfKept && IsLanguageRoad(road))
+      std::erase_if(held, [](const std::string& item) { return item.empty() || item[0] == ' '; });
+    EXPECT_EQ(ModelItems(road), held) << when;
     if (IsLanguageRoad(road)) {
       EXPECT_EQ(ModelLanguages(), GatewayLanguages()) << when;
-      EXPECT_THAT(ModelLanguages(), ::testing::Contains("69")) << when;
+      if (DutchAdded) {
+        EXPECT_THAT(ModelLanguages(), ::testing::Contains("69")) << when;
+      }
     }
   }
 };
 
 std::string SaveStepRowName(
     const ::testing::TestParamInfo<std::tuple<TFolderRoad, TSaveStep, TFolderCut>>& info) {
-  const char* roads[] = {"edit_languages", "set_default", "group_label", "level_label",
-                         "remove_language"};
-  const char* cuts[] = {"refused", "unanswered", "dropped"};
+  const char* roads[] = {"edit_languages",  "set_default", "group_label", "level_label",
+                         "remove_language", "label_edit",  "label_delete"};
+  const char* cuts[] = {"refused",      "unanswered",         "dropped",
+                        "dropped_kept", "dropped_then_saved", "gone"};
   std::string command = std::get<1>(info.param).Command;
   std::replace(command.begin(), command.end(), ' ', '_');
   return std::string(roads[static_cast<int>(std::get<0>(info.param))]) + "_" + command +
@@ -1015,27 +1073,43 @@ std::string SaveStepRowName(
 TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
   const auto [road, step, cut] = GetParam();
   SaveOneBefore(road);
-  if (IsLanguageRoad(road)) AnotherProgramAddsDutch();
+  // A row of another program's deleting has that for its other program's change.
+  if (IsLanguageRoad(road) && cut != TFolderCut::Gone) AnotherProgramAddsDutch();
   if (HasFatalFailure()) return;
   QDialog* form = Explorer->GetForm();
-  PressCut(road, cut,
-           std::string("\"") + step.Command + "\" skip " + std::to_string(step.Skip));
+  PressCut(road, cut, std::string("\"") + step.Command + "\" skip " + std::to_string(step.Skip));
   if (HasFatalFailure()) return;
-  EXPECT_FALSE(Shown.empty() && Boxes.empty() && Reported.empty()) << "nothing was told";
-  if (cut == TFolderCut::Refused) ExpectModelAsGateway(road, "after the refusal");
+  // A removal of what another program removed already did what was asked: nothing to tell.
+  const bool removal = road == TFolderRoad::RemoveLanguage || road == TFolderRoad::LabelDelete;
+  if (cut != TFolderCut::Gone || !removal) {
+    EXPECT_FALSE(Shown.empty() && Boxes.empty() && Reported.empty()) << "nothing was told";
+  } else {
+    EXPECT_TRUE(Shown.empty() && Reported.empty()) << ::testing::PrintToString(ShownTexts);
+  }
+  if (cut == TFolderCut::Refused || cut == TFolderCut::Gone)
+    ExpectModelAsGateway(road, "after the gateway's answer");
 
-  // What was held for the gateway has run once it answers again.
-  AnswerAgain();
-  if (HasFatalFailure()) return;
-  UntilPutOffCallsAreDue();
-  ExpectModelAsGateway(road, "once the gateway answers again");
+  if (cut != TFolderCut::DroppedThenSaved) {
+    // What was held for the gateway has run once it answers again, and the installer answered
+    // what it asked.
+    Answer = cut == TFolderCut::DroppedKept ? 2 : 1;
+    AnswerAgain();
+    if (HasFatalFailure()) return;
+    UntilPutOffCallsAreDue();
+    ExpectModelAsGateway(road, "once the gateway answers again", cut == TFolderCut::DroppedKept);
+    // A half entry the installer kept is his to look at: the next save's result is his choice.
+    if (cut == TFolderCut::DroppedKept) return;
+  }
 
   // The next save writes what was lost.
-  SaveAgain(road);
+  SaveAgain(road, cut == TFolderCut::DroppedThenSaved);
   if (HasFatalFailure()) return;
   ExpectModelAsGateway(road, "after the next save");
   if (road == TFolderRoad::RemoveLanguage)
     EXPECT_THAT(GatewayItems(road), ::testing::Not(::testing::Contains("74 French")));
+  else if (road == TFolderRoad::LabelDelete)
+    EXPECT_THAT(GatewayItems(road),
+                ::testing::Not(::testing::Contains(::testing::StartsWith("74 "))));
   else
     EXPECT_THAT(GatewayItems(road), ::testing::Contains(Saved(road, "Cuisine 2")));
   form->hide();
@@ -1043,15 +1117,19 @@ TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
 
 // The commands of each save after the gateway's first answer (the folder read, where the save
 // adds an entry; none before a removal).
-const TSaveStep AddLanguageSteps[] = {{"dbadd", 0}, {"dbset", 0}, {"dbset", 1}, {"project save", 0}};
-const TSaveStep SetDefaultSteps[] = {{"dbadd", 0}, {"dbset", 0},        {"dbset", 1},
-                                     {"dbset", 2}, {"dbset", 3},        {"project save", 0},
+const TSaveStep AddLanguageSteps[] = {
+    {"dbadd", 0}, {"dbset", 0}, {"dbset", 1}, {"project save", 0}};
+const TSaveStep SetDefaultSteps[] = {{"dbadd", 0},       {"dbset", 0}, {"dbset", 1},
+                                     {"dbset", 2},       {"dbset", 3}, {"project save", 0},
                                      {"project save", 1}};
-const TSaveStep LabelSteps[] = {{"dbadd", 0}, {"project save", 0}, {"dbset", 0}, {"dbset", 1},
+const TSaveStep LabelSteps[] = {{"dbadd", 0}, {"project save", 0}, {"dbset", 0},       {"dbset", 1},
                                 {"dbset", 2}, {"dbset", 3},        {"project save", 1}};
 const TSaveStep RemoveSteps[] = {{"dbdelete", 0}, {"project save", 0}};
+const TSaveStep LabelEditSteps[] = {
+    {"dbset", 0}, {"dbset", 1}, {"dbset", 2}, {"dbset", 3}, {"project save", 0}};
 const auto SaveCuts =
-    ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered, TFolderCut::Dropped);
+    ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered, TFolderCut::Dropped,
+                      TFolderCut::DroppedKept, TFolderCut::DroppedThenSaved);
 
 INSTANTIATE_TEST_SUITE_P(AddLanguage, SaveStepCut,
                          ::testing::Combine(::testing::Values(TFolderRoad::EditLanguages),
@@ -1070,6 +1148,22 @@ INSTANTIATE_TEST_SUITE_P(Label, SaveStepCut,
                                                               TFolderRoad::LevelLabel),
                                             ::testing::ValuesIn(LabelSteps), SaveCuts),
                          SaveStepRowName);
+INSTANTIATE_TEST_SUITE_P(LabelEdit, SaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::LabelEdit),
+                                            ::testing::ValuesIn(LabelEditSteps), SaveCuts),
+                         SaveStepRowName);
+INSTANTIATE_TEST_SUITE_P(LabelDelete, SaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::LabelDelete),
+                                            ::testing::ValuesIn(RemoveSteps), SaveCuts),
+                         SaveStepRowName);
+// The roads that change an entry the gateway holds, that entry deleted by another program.
+INSTANTIATE_TEST_SUITE_P(
+    Gone, SaveStepCut,
+    ::testing::Combine(::testing::Values(TFolderRoad::SetDefault, TFolderRoad::RemoveLanguage,
+                                         TFolderRoad::LabelEdit, TFolderRoad::LabelDelete),
+                       ::testing::Values(TSaveStep{"gone", 0}),
+                       ::testing::Values(TFolderCut::Gone)),
+    SaveStepRowName);
 
 TEST(NetworkLabelExplorerProgress, DatabaseUnitsWeighOneShareAndNetworkUnitsTwo) {
   struct Case {

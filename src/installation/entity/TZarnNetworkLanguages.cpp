@@ -6,6 +6,7 @@
 #include <exception>
 #include <map>
 #include <string>
+#include <utility>
 #include <pugixml.hpp>
 
 #include "installation/entity/TSaveRoad.h"
@@ -73,6 +74,51 @@ void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network
   network->LoadLanguageTypes();
 }
 
+// The network the model holds under the OID in the workspace; none once it went.
+TZarnNetwork* NetworkByOID(TKeshWorkSpace* space, const std::string& oid) {
+  return space ? dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)) : nullptr;
+}
+
+void HoldLanguagesReadBack(TZarnNetwork* network);
+
+// The entries read afresh in the model step; a read the lost link or a silence cuts is held
+// again, to run once the gateway answers.
+void ReadLanguagesInModelStep(TKeshWorkSpace* space, const std::string& oid) {
+  TZarnNetwork* found = NetworkByOID(space, oid);
+  TQaldoCommunicator* on = found ? found->GetCommunicator() : nullptr;
+  if (!on) return;
+  try {
+    ReadLanguageEntries(on, found);
+  } catch (const std::exception& e) {
+    if (!IsConnectionLoss(e) && !LeftUnanswered(e)) throw;
+    HoldLanguagesReadBack(found);
+  }
+}
+
+// The read-back held for a lost link or a silence. When it runs, the gateway answers again, but
+// the reconnect that runs it may still ask the installer about the half entry the save left
+// (whose Yes deletes it), and it may run at the first command of his next save of the
+// languages, whose entries that save still uses. So the entries are rebuilt in a model step,
+// which waits until no work and no question uses the model, and read afresh when it runs: the
+// model takes what the gateway holds once every question of the reconnect was answered and
+// every save in its way has ended.
+void HoldLanguagesReadBack(TZarnNetwork* network) {
+  TQaldoCommunicator* communicator = network->GetCommunicator();
+  const std::string oid = network->GetOIDText();
+  auto* space = network->TCustomKeshObject::GetWorkSpace();
+  HoldReadBack(
+      communicator, HeldObjectOf(network),
+      "the languages of the network \"" + network->GetTagName() + "\"",
+      [oid, space](TQaldoCommunicator*) {
+        // It frees language entries alone, which no dialog edits (Edit Languages chooses the
+        // languages, and its save makes the entries): nothing keeps it waiting on an open window.
+        THeldModelStep step;
+        step.Run = [oid, space] { ReadLanguagesInModelStep(space, oid); };
+        step.OutlivesItsRoad = true;
+        RunHeldRepairModelStep(std::move(step));
+      });
+}
+
 // After a save of the languages that failed, the model takes what the gateway holds: read now
 // where the gateway answered, else once it answers again (a read now would meet the lost link,
 // or wait out the silence a second time). Meanwhile the languages are those of the entries the
@@ -81,26 +127,16 @@ void ReadLanguagesBack(TZarnNetwork* network, const std::exception& failure) {
   network->LoadLanguageTypes();
   TQaldoCommunicator* communicator = network->GetCommunicator();
   if (!communicator || network->HasPlaceholderOid()) return;
-  const std::string oid = network->GetOIDText();
-  auto* space = network->TCustomKeshObject::GetWorkSpace();
-  auto readBack = [oid, space](TQaldoCommunicator* on) {
-    if (auto* found = space ? dynamic_cast<TZarnNetwork*>(space->FindObjectByOID(oid)) : nullptr)
-      ReadLanguageEntries(on, found);
-  };
-  auto hold = [&] {
-    HoldReadBack(communicator, HeldObjectOf(network),
-                 "the languages of the network \"" + network->GetTagName() + "\"", readBack);
-  };
   const auto* after = dynamic_cast<const ERoadSavedThenFailed*>(&failure);
   if (IsConnectionLoss(failure) || LeftUnanswered(failure) || (after && after->Lost)) {
-    hold();
+    HoldLanguagesReadBack(network);
     return;
   }
   try {
-    readBack(communicator);
+    ReadLanguageEntries(communicator, network);
   } catch (const std::exception& e) {
     // The save's own failure is the one to tell.
-    if (IsConnectionLoss(e)) hold();
+    if (IsConnectionLoss(e)) HoldLanguagesReadBack(network);
   }
 }
 
