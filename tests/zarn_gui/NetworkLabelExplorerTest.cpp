@@ -826,6 +826,10 @@ class LabelSaveCut : public NetworkLabelExplorer {
       default: {
         TTagPanelDirector* row = OwnersRow(road);
         ASSERT_NE(row, nullptr) << "no French row of " << Owner(road)->GetTagName();
+        // The save writes every row of the application, in the order of their names: the
+        // others left empty write nothing, so that the cut falls on the owner's commands.
+        for (TTagPanelDirector* other : Explorer->Panels())
+          if (other != row) other->TextEdit->setText(QString());
         row->TextEdit->setText(road == TFolderRoad::LabelDelete ? QString() : label);
         QTest::mouseClick(form->btnContainerSave, Qt::LeftButton);
       }
