@@ -416,11 +416,6 @@ TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid)
   return nullptr;
 }
 
-namespace {
-
-// The folder below its owner in which the gateway keeps an object of the kind: a network's
-// language entries and a group's or level's label tags sit one step below their owner, where a
-// check of what the gateway holds must look for them. None for the kinds held right below it.
 std::string GatewayFolderOf(const std::string& kind) {
   static const std::pair<const char*, const char*> folders[] = {{"Language", "Languages"},
                                                                 {"TagLbx", "TagsLbx"}};
@@ -428,8 +423,6 @@ std::string GatewayFolderOf(const std::string& kind) {
     if (kind == item) return folder;
   return {};
 }
-
-}  // namespace
 
 THeldObject HeldObjectOf(TQaldoObject* object) {
   THeldObject held{object->GetOIDText(), object->GetGatewayKind(), {}, {}, false, {}, {}, {}};

@@ -129,6 +129,10 @@ class TQaldoObject : public TZarnObject {
 // The object of the gateway's database the model holds under the OID; none where it holds
 // none (a unit on the bus alone that carries its copy's OID is none).
 TQaldoObject* DatabaseObjectByOID(TKeshWorkSpace* space, const std::string& oid);
+// The folder below its owner in which the gateway keeps an object of the kind ("Languages" for
+// a network's "Language" entries, "TagsLbx" for a group's or level's "TagLbx" label tags): the
+// parent a held object names is that folder. None for the kinds held right below their owner.
+std::string GatewayFolderOf(const std::string& kind);
 
 // Saves an object the program has just made and put into the model (its SaveWith, or through
 // the save given). The gateway holds it once it gave it an OID; when the save fails before

@@ -109,6 +109,8 @@ TEST_F(NetworkLanguageTest, LoadingRebuildsTheLanguagesAndTheDefaultFromTheEntri
 
 TEST_F(NetworkLanguageTest, SavingDeletesStaleEntriesAndCreatesMissingOnes) {
   AddEntries({{0, "1"}, {74, "French"}, {0, "80"}, {80, "German"}});
+  // The installer's choice replaces the languages the entries give.
+  Network->LanguageTypes->Clear();
   Network->LanguageTypes->Add(Language(1));
   Network->LanguageTypes->Add(Language(80));
   Network->SetDefaultLanguageType(Language(80));
@@ -129,6 +131,8 @@ TEST_F(NetworkLanguageTest, SavingDeletesStaleEntriesAndCreatesMissingOnes) {
   // Without entries and without a default, every language and the default "1" are added.
   RequestLog.clear();
   Network->Languages->Clear();
+  // The entries gone, the languages are English alone; the installer chooses German again.
+  Network->LanguageTypes->Add(Language(80));
   Network->SetDefaultLanguageType(nullptr);
   Network->SaveLanguageTypes();
   EXPECT_EQ(RequestLog, (Lines{"TNetworkLanguageType save CreateNetworkLanguageType",

@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -43,6 +44,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TLanguageTag.h"
+#include "qaldo/TQaldoAttribute.h"
 #include "sim/Database.h"
 #include "support/BackOut.h"
 #include "support/ReplyClock.h"
@@ -637,11 +639,27 @@ enum class TFolderRoad {
 // Dropped: the installer answers Yes where the reconnect asks him about a half entry;
 // DroppedKept: No; DroppedThenSaved: his next action is the save again, which finds the gateway
 // again itself. Gone: another program deleted the entry the road changes, before the press.
-enum class TFolderCut { Refused, Unanswered, Dropped, DroppedKept, DroppedThenSaved, Gone };
+// DroppedInside and DroppedKeptInside: Yes and No, the reconnect found by a button of the window
+// run modally, as the browser runs it, so that what it holds waits until the window closes.
+enum class TFolderCut {
+  Refused,
+  Unanswered,
+  Dropped,
+  DroppedKept,
+  DroppedThenSaved,
+  Gone,
+  DroppedInside,
+  DroppedKeptInside
+};
 
 bool IsDropped(TFolderCut cut) {
   return cut == TFolderCut::Dropped || cut == TFolderCut::DroppedKept ||
-         cut == TFolderCut::DroppedThenSaved;
+         cut == TFolderCut::DroppedThenSaved || cut == TFolderCut::DroppedInside ||
+         cut == TFolderCut::DroppedKeptInside;
+}
+
+bool KeepsTheHalfEntry(TFolderCut cut) {
+  return cut == TFolderCut::DroppedKept || cut == TFolderCut::DroppedKeptInside;
 }
 
 bool IsLanguageRoad(TFolderRoad road) {
@@ -658,7 +676,9 @@ class LabelSaveCut : public NetworkLabelExplorer {
     if (HasFatalFailure()) return;
     Form->WatchGateway(Ws->Communicator);
     SetModalAnswerer([this](QDialog& dialog) {
-      if (auto* box = qobject_cast<QMessageBox*>(&dialog))
+      if (&dialog == Explorer->GetForm() && InsideTheWindow)
+        std::exchange(InsideTheWindow, nullptr)();
+      else if (auto* box = qobject_cast<QMessageBox*>(&dialog))
         Boxes.push_back(box->text().toStdString());
       else if (auto* report = dynamic_cast<TfrmUnhandledException*>(&dialog))
         Reported.push_back(report->memMessage->toPlainText().toStdString());
@@ -717,12 +737,14 @@ class LabelSaveCut : public NetworkLabelExplorer {
     Lines items;
     for (sim::DbObject* folder : GatewayFolders(road))
       for (const auto& item : folder->Children) {
+        // One place for each value, an empty one where the item holds none.
         std::string line;
+        bool first = true;
         for (const char* name :
              labels ? std::vector<const char*>{"LanguageID", "FlavourID", "TagType", "TagValue"}
                     : std::vector<const char*>{"ID", "TagValue"}) {
           const std::string* value = item->Value(name);
-          line += (line.empty() ? "" : " ") + (value ? *value : std::string());
+          line += (std::exchange(first, false) ? "" : " ") + (value ? *value : std::string());
         }
         items.push_back(line);
       }
@@ -735,7 +757,11 @@ class LabelSaveCut : public NetworkLabelExplorer {
       TGroupTagLbxCollection* tags = Tags(road);
       for (int i = 0; i < tags->GetCount(); ++i) {
         TGroupTagLbx* tag = tags->TagAt(i);
-        items.push_back(tag->LanguageID->GetAsString() + " " + tag->FlavourID->GetAsString() + " " +
+        // A number the gateway holds no value of is empty in the model too.
+        const auto number = [](TDatabaseNumberAttribute* value) {
+          return value->IsEmpty() ? std::string() : value->GetAsString();
+        };
+        items.push_back(number(tag->LanguageID) + " " + number(tag->FlavourID) + " " +
                         tag->GetTagType() + " " + tag->GetTagValue());
       }
     } else {
@@ -904,6 +930,27 @@ class LabelSaveCut : public NetworkLabelExplorer {
     RunGatewayAction([] { BeforeGatewayAction(); });
     ASSERT_TRUE(Ws->Communicator->IsConnected());
   }
+  // The gateway answers again, found by the installer's click on "Only show Labels used in LBX
+  // Units" in the window run modally (clicked again, so that every row shows again); then the
+  // window closes, and what waited for it runs.
+  void AnswerAgainInsideTheWindow() {
+    Shown.clear();
+    Boxes.clear();
+    Reported.clear();
+    QDialog* form = Explorer->GetForm();
+    form->hide();
+    bool clicked = false;
+    InsideTheWindow = [this, &clicked] {
+      for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(Explorer->ExplorerForm()->chkShowLbxGroups, Qt::LeftButton);
+      clicked = true;
+      EXPECT_TRUE(Ws->Communicator->IsConnected());
+    };
+    ExecModal(*form);
+    ASSERT_TRUE(clicked);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  }
   // The road's next save, French among the network's languages for Set Default, tells nothing.
   void SaveAgain(TFolderRoad road, bool findsTheGatewayAgain = false) {
     // What the reconnect asked or told before is not the save's.
@@ -928,6 +975,7 @@ class LabelSaveCut : public NetworkLabelExplorer {
   std::vector<std::string> Boxes;
   std::vector<std::string> Reported;
   bool RemovingFrench = false;
+  std::function<void()> InsideTheWindow;
 };
 
 class FolderReadCut : public LabelSaveCut,
@@ -1066,7 +1114,8 @@ std::string SaveStepRowName(
   const char* roads[] = {"edit_languages",  "set_default", "group_label", "level_label",
                          "remove_language", "label_edit",  "label_delete"};
   const char* cuts[] = {"refused",      "unanswered",         "dropped",
-                        "dropped_kept", "dropped_then_saved", "gone"};
+                        "dropped_kept", "dropped_then_saved", "gone",
+                        "dropped_inside", "dropped_kept_inside"};
   std::string command = std::get<1>(info.param).Command;
   std::replace(command.begin(), command.end(), ' ', '_');
   return std::string(roads[static_cast<int>(std::get<0>(info.param))]) + "_" + command +
@@ -1096,13 +1145,16 @@ TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
   if (cut != TFolderCut::DroppedThenSaved) {
     // What was held for the gateway has run once it answers again, and the installer answered
     // what it asked.
-    Answer = cut == TFolderCut::DroppedKept ? 2 : 1;
-    AnswerAgain();
+    Answer = KeepsTheHalfEntry(cut) ? 2 : 1;
+    if (cut == TFolderCut::DroppedInside || cut == TFolderCut::DroppedKeptInside)
+      AnswerAgainInsideTheWindow();
+    else
+      AnswerAgain();
     if (HasFatalFailure()) return;
     UntilPutOffCallsAreDue();
-    ExpectModelAsGateway(road, "once the gateway answers again", cut == TFolderCut::DroppedKept);
+    ExpectModelAsGateway(road, "once the gateway answers again", KeepsTheHalfEntry(cut));
     // A half entry the installer kept is his to look at: the next save's result is his choice.
-    if (cut == TFolderCut::DroppedKept) return;
+    if (KeepsTheHalfEntry(cut)) return;
   }
 
   // The next save writes what was lost.
@@ -1133,7 +1185,8 @@ const TSaveStep LabelEditSteps[] = {
     {"dbset", 0}, {"dbset", 1}, {"dbset", 2}, {"dbset", 3}, {"project save", 0}};
 const auto SaveCuts =
     ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered, TFolderCut::Dropped,
-                      TFolderCut::DroppedKept, TFolderCut::DroppedThenSaved);
+                      TFolderCut::DroppedKept, TFolderCut::DroppedThenSaved,
+                      TFolderCut::DroppedInside, TFolderCut::DroppedKeptInside);
 
 INSTANTIATE_TEST_SUITE_P(AddLanguage, SaveStepCut,
                          ::testing::Combine(::testing::Values(TFolderRoad::EditLanguages),

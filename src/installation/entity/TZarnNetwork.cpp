@@ -188,6 +188,12 @@ void TNetworkLanguageType::Initialise() {
       TDatabaseNumberRule{"Network Language ID", LabelLanguageRule.NoNumber,
                           LabelLanguageRule.Holds, LabelLanguageRule.Min, LabelLanguageRule.Max});
   TagValue = New<TStringAttribute>(Attributes(), "TagValue");
+  // The network's languages are what its entries hold.
+  const auto changed = [this](TKeshAttribute*) {
+    if (TZarnNetwork* network = GetNetwork()) network->LanguageEntriesChanged();
+  };
+  ID->OnChange = changed;
+  TagValue->OnChange = changed;
 }
 
 TZarnNetwork* TNetworkLanguageType::GetNetwork() {
@@ -244,6 +250,7 @@ void TZarnNetwork::Initialise() {
   InterfaceState = New<TStringAttribute>(Attributes(), "InterfaceState");
   InterfaceState->SetAsString(InterfaceStateUnknown);
   Languages = New<TNetworkLanguageTypeCollection>(Collections(), "Languages");
+  Languages->OnChange = [this](TKeshObjectReferenceCollection*) { LanguageEntriesChanged(); };
   LanguageTypes = New<TLanguageTypeReferenceCollection>(Collections(), "LanguageTypes");
   LanguageTypeDefault = New<TObjectReferenceAttribute>(Attributes(), "LanguageTypeDefault");
 }

@@ -291,8 +291,24 @@ class TZarnNetwork : public TQaldoObject {
   bool Synchronise();
   bool SynchroniseCancel();
   // LanguageTypes and LanguageTypeDefault rebuilt from the stored entries of Languages, with
-  // the user's preferred languages added.
+  // the user's preferred languages added; the languages that stay keep their places.
   void LoadLanguageTypes();
+  // The languages and the default are those of the entries: whatever road brings an entry
+  // into Languages, takes one out or changes its values (a save, a read-back, the question on
+  // a half entry, another program's delete met as gone) derives them again, at once, unless a
+  // choice of the installer's is being written. While one stands (from the choice to the end
+  // of its save), LanguageTypes and the default hold the choice, and they are derived once at
+  // its end, from what the entries are then.
+  class TLanguageChoice {
+   public:
+    explicit TLanguageChoice(TZarnNetwork* network);
+    ~TLanguageChoice();
+    TLanguageChoice(const TLanguageChoice&) = delete;
+    TLanguageChoice& operator=(const TLanguageChoice&) = delete;
+
+   private:
+    TZarnNetwork* Network;
+  };
   // LanguageTypes and the default written back as entries: stale ones deleted on the server,
   // missing ones created there. A save that failed leaves the model as the gateway holds it: an
   // entry the gateway did not take is out of Languages, and LanguageTypes and the default are
@@ -316,6 +332,10 @@ class TZarnNetwork : public TQaldoObject {
   // The networks already on the way up (this one first).
   void OpenUpstreamNetworks(std::vector<TZarnNetwork*>& chain);
   void SaveLanguageEntries();
+  void LanguageEntriesChanged();
+  friend class TNetworkLanguageType;
+  int LanguageChoices = 0;
+  bool LanguageEntriesOwed = false;
   bool CopyingNumber = false;
   bool Forgotten = false;
   bool StatusFailureTold = false;

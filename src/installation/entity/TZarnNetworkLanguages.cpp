@@ -3,16 +3,19 @@
 // process-wide language table.
 #include "installation/entity/TZarnNetwork.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 #include <pugixml.hpp>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_Strings.h"
+#include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "qaldo/QaldoHeldRepairs.h"
@@ -52,6 +55,9 @@ void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network
       if (item.child("ID")) held[Trim(item.child_value("OID"))] = item;
   }
   TNetworkLanguageTypeCollection* entries = network->Languages;
+  // One derivation, once every entry holds what the gateway holds (below, at once: the choice
+  // a failed save leaves is no longer what the network holds).
+  TZarnNetwork::TLanguageChoice rebuilding(network);
   for (int i = entries->GetCount() - 1; i >= 0; --i) {
     TNetworkLanguageType* entry = entries->ItemAt(i);
     if (!entry || held.count(entry->GetOIDText())) continue;
@@ -143,24 +149,59 @@ void ReadLanguagesBack(TZarnNetwork* network, const std::exception& failure) {
 }  // namespace
 
 void TZarnNetwork::LoadLanguageTypes() {
+  LanguageEntriesOwed = false;
   TLanguageTypeFactory* table = LanguageTypeFactory();
-  LanguageTypes->Clear();
-  SetDefaultLanguageType(nullptr);
+  std::vector<TLanguageType*> held;
+  TLanguageType* preferred = nullptr;
   for (int i = 0; i < Languages->GetCount(); ++i) {
     TNetworkLanguageType* entry = Languages->ItemAt(i);
     if (!entry || !table) continue;
     if (entry->GetID() == 0) {
-      SetDefaultLanguageType(table->FindByIdentifier(DefaultEntryIdentifier(entry)));
+      preferred = table->FindByIdentifier(DefaultEntryIdentifier(entry));
     } else if (TLanguageType* language = table->FindByIdentifier(entry->GetID());
-               language && LanguageTypes->IndexOf(language) < 0) {
-      LanguageTypes->Add(language);
+               language && std::find(held.begin(), held.end(), language) == held.end()) {
+      held.push_back(language);
     }
   }
+  // A language shown already keeps its place (the tree's order is the installer's).
+  for (int i = LanguageTypes->GetCount() - 1; i >= 0; --i)
+    if (std::find(held.begin(), held.end(), LanguageTypes->GetItem(i)) == held.end())
+      LanguageTypes->Delete(i);
+  for (TLanguageType* language : held)
+    if (LanguageTypes->IndexOf(language) < 0) LanguageTypes->Add(language);
   TLanguageTypeReferenceCollection::AddPreferredLanguages(LanguageTypes);
-  if (!GetDefaultLanguageType() && table) SetDefaultLanguageType(table->GetFallbackLanguage());
+  if (!preferred && table) preferred = table->GetFallbackLanguage();
+  if (GetDefaultLanguageType() != preferred) SetDefaultLanguageType(preferred);
+}
+
+void TZarnNetwork::LanguageEntriesChanged() {
+  // A network read from XML, or going, is derived by whoever reads it when it is whole.
+  if (GetState() == fosDestroying || IsReadingObjectXML()) return;
+  if (LanguageChoices > 0) {
+    LanguageEntriesOwed = true;
+    return;
+  }
+  LoadLanguageTypes();
+}
+
+TZarnNetwork::TLanguageChoice::TLanguageChoice(TZarnNetwork* network) : Network(network) {
+  ++Network->LanguageChoices;
+}
+
+TZarnNetwork::TLanguageChoice::~TLanguageChoice() {
+  if (--Network->LanguageChoices > 0 || !Network->LanguageEntriesOwed) return;
+  try {
+    Network->LoadLanguageTypes();
+  } catch (...) {
+    // It reads the model and the language table alone; a fault there is no gateway's answer,
+    // and a destructor passes nothing on. The next change of an entry derives them again.
+    Network->LanguageEntriesOwed = true;
+  }
 }
 
 void TZarnNetwork::SaveLanguageTypes() {
+  // The entries the save writes follow the installer's choice: derived again at its end.
+  TLanguageChoice choice(this);
   try {
     SaveLanguageEntries();
   } catch (const std::exception& failure) {

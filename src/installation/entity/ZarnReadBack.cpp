@@ -4,8 +4,11 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
+#include <pugixml.hpp>
 
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TSaveRoad.h"
@@ -26,6 +29,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoCommand.h"
+#include "qaldo/TLanguageTag.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/QaldoReplyRules.h"
@@ -37,12 +41,12 @@ namespace {
 // an object of the model there: none when its own number is none the bus can have, and then
 // refused in the refusals, as is each object below it left out for its number.
 struct TObjectsBelow {
-  TKelCollection* Objects = nullptr;
+  TKeshObjectCollection* Objects = nullptr;
   std::function<TQaldoObject*(const std::string& xml, zarn_agent::TRefusals& refusals)> TakeIn;
 };
 
 // The object read into the list kept where the bus can name it, else taken out again.
-TQaldoObject* KeptOnTheBus(TKelCollection* list, TQaldoObject* object,
+TQaldoObject* KeptOnTheBus(TKeshObjectCollection* list, TQaldoObject* object,
                            zarn_agent::TRefusals& refusals) {
   if (TakeBusObject(object, refusals)) return object;
   list->Delete(list->IndexOf(object));
@@ -50,7 +54,7 @@ TQaldoObject* KeptOnTheBus(TKelCollection* list, TQaldoObject* object,
 }
 
 // An item of the gateway's XML read into a new object of the list.
-TObjectsBelow ItemsBelow(TKelCollection* list) {
+TObjectsBelow ItemsBelow(TKeshObjectCollection* list) {
   return {list, [list](const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
             auto* object = dynamic_cast<TQaldoObject*>(list->AddNew());
             object->SetAsXML(ConvertNetworkItemXML(xml));
@@ -76,8 +80,12 @@ TObjectsBelow ObjectsBelow(TQaldoObject* owner, const std::string& kind) {
   }
   if (auto* application = dynamic_cast<TZarnApplication*>(owner); application && kind == "Group")
     return ItemsBelow(application->Groups);
-  if (auto* group = dynamic_cast<TZarnGroup*>(owner); group && kind == "Level")
-    return ItemsBelow(group->Levels);
+  if (auto* group = dynamic_cast<TZarnGroup*>(owner)) {
+    if (kind == "Level") return ItemsBelow(group->Levels);
+    if (kind == "TagLbx") return ItemsBelow(group->TagsLbx);
+  }
+  if (auto* level = dynamic_cast<TLevel*>(owner); level && kind == "TagLbx")
+    return ItemsBelow(level->TagsLbx);
   if (auto* project = dynamic_cast<TProject*>(owner); project && kind == "Network")
     return {project->Networks,
             [project](const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
@@ -94,7 +102,7 @@ std::string PathAt(const std::string& ownerPath, const std::string& kind, int32_
 }
 
 // The object of the list that the gateway gave and that stands at the address.
-bool HoldsGatewayObjectAt(TKelCollection* objects, int32_t address) {
+bool HoldsGatewayObjectAt(TKeshObjectCollection* objects, int32_t address) {
   for (int i = 0; i < objects->GetCount(); ++i) {
     auto* object = dynamic_cast<TQaldoObject*>(objects->GetItem(i));
     if (object && !object->HasPlaceholderOid() && object->GetAddress() == address) return true;
@@ -225,10 +233,15 @@ namespace {
 // A half object a take-back found on the gateway after a lost link joins its owner's list, as
 // the gateway holds it, so that the installer sees what he is asked to delete; one the model
 // holds already, or whose owner it does not know, stays as it is.
-// The owner the model holds at the path an add was made below: by its OID, or a project the
-// gateway names by its address.
-TQaldoObject* OwnerAtPath(TKeshWorkSpace* space, const std::string& path) {
-  if (path.rfind('!', 0) == 0) return DatabaseObjectByOID(space, path.substr(1));
+// The owner the model holds at the path an add of the kind was made below: by its OID (the
+// folder of the kind's entries below it left off), or a project the gateway names by its
+// address.
+TQaldoObject* OwnerAtPath(TKeshWorkSpace* space, const std::string& path, const std::string& kind) {
+  const std::string folder = "/" + GatewayFolderOf(kind);
+  if (path.rfind('!', 0) == 0)
+    return DatabaseObjectByOID(space, folder.size() > 1 && path.ends_with(folder)
+                                          ? path.substr(1, path.size() - folder.size() - 1)
+                                          : path.substr(1));
   TIndexedKeshObjectList* objects = space->GetObjectList();
   for (int i = 0; objects && !path.empty() && i < objects->GetCount(); ++i) {
     IKeshObject* item = objects->Item(i);
@@ -240,11 +253,59 @@ TQaldoObject* OwnerAtPath(TKeshWorkSpace* space, const std::string& path) {
   return nullptr;
 }
 
+// The XML of the folder's entry under the OID, as the gateway holds it now; none where it holds
+// none there, or the read tells nothing (refused, cut, unanswered: the next reconnect finds the
+// entry again, and asks again).
+std::optional<std::string> FolderEntryHeld(TQaldoCommunicator* communicator,
+                                           const THeldObject& object) {
+  TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
+  read->Path = object.Parent;
+  pugi::xml_document document;
+  try {
+    if (!ReadFindsHeld(*read) || !document.load_string(read->Xml.c_str())) return std::nullopt;
+  } catch (const std::exception& e) {
+    if (IsUnknownOutcome(e) || dynamic_cast<const EQaldoCommandError*>(&e)) return std::nullopt;
+    throw;
+  }
+  for (pugi::xml_node item : document.document_element().children(object.Kind.c_str()))
+    if (Trim(item.child_value("OID")) == object.Oid) {
+      std::ostringstream xml;
+      item.print(xml, "", pugi::format_raw);
+      return xml.str();
+    }
+  return std::nullopt;
+}
+
+// A half entry of an owner's folder (a label tag) joins the folder in a model step, read afresh
+// then: the installer's answer to the question on it, whose Yes deletes it, and the action that
+// found the gateway again, whose save may write to an entry of the same folder, come first. An
+// entry of the model that a save writes to is never one the gateway let go meanwhile.
+void ShowHalfFolderEntry(TKeshWorkSpace* space, const THeldObject& object) {
+  THeldModelStep step;
+  step.OutlivesItsRoad = true;
+  step.Run = [space, object] {
+    if (DatabaseObjectByOID(space, object.Oid)) return;
+    TQaldoObject* owner = OwnerAtPath(space, object.Parent, object.Kind);
+    TQaldoCommunicator* on = owner ? owner->GetCommunicator() : nullptr;
+    TObjectsBelow below = owner ? ObjectsBelow(owner, object.Kind) : TObjectsBelow{};
+    if (!on || !below.Objects) return;
+    const std::optional<std::string> xml = FolderEntryHeld(on, object);
+    if (!xml) return;
+    zarn_agent::TRefusals refusals;
+    below.TakeIn(*xml, refusals);
+    below.Objects->Changed();
+    owner->Changed();
+    refusals.RaiseAny();
+  };
+  RunHeldRepairModelStep(std::move(step));
+}
+
 void ShowHalfObjectFound(TQaldoCommunicator* communicator, const THeldObject& object,
                          const std::string& xml) {
   TKeshWorkSpace* space = communicator->GetWorkSpace();
   if (!space || DatabaseObjectByOID(space, object.Oid)) return;
-  TQaldoObject* owner = OwnerAtPath(space, object.Parent);
+  if (!GatewayFolderOf(object.Kind).empty()) return ShowHalfFolderEntry(space, object);
+  TQaldoObject* owner = OwnerAtPath(space, object.Parent, object.Kind);
   if (!owner) return;
   TObjectsBelow below = ObjectsBelow(owner, object.Kind);
   if (!below.Objects) return;

@@ -476,6 +476,9 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
   QTreeWidgetItem* node = ExplorerForm()->trvContext->currentItem();
   if (!node || !Network) return;
   SetScreenCursor(crHourGlass);
+  // A reconnect at the first command brings in what the gateway holds; the new default stands
+  // until its save has ended.
+  TZarnNetwork::TLanguageChoice choice(Network);
   try {
     Network->SetDefaultLanguageType(LanguageOfNode(node));
     if (Network->GetDefaultLanguageType())
@@ -501,8 +504,13 @@ void TddNetworkLbxExplorer::OkClick() {
 }
 
 void TddNetworkLbxExplorer::EditLanguagesClick() {
-  if (!Network || !SelectLanguages(Network->LanguageTypes)) return;
-  if (SaveLanguages()) ShowLanguages();
+  if (!Network) return;
+  {
+    TZarnNetwork::TLanguageChoice choice(Network);
+    if (!SelectLanguages(Network->LanguageTypes) || !SaveLanguages()) return;
+  }
+  // Shown once derived from the entries the save left.
+  ShowLanguages();
 }
 
 bool SelectLanguages(TLanguageTypeReferenceCollection* languages) {
