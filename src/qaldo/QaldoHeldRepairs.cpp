@@ -665,6 +665,9 @@ std::vector<std::string>& EditedOids() {
 }
 
 bool WaitsForAnEdit(const THeldRepair& repair) {
+  // The program's end drops every unsaved value with the model: what was held back for them
+  // runs with the rest where the gateway answers, rather than being told as left undone.
+  if (Closing) return false;
   const std::vector<std::string>& edited = EditedOids();
   return !repair.SaveOnly &&
          std::find(edited.begin(), edited.end(), repair.Object.Oid) != edited.end();

@@ -629,6 +629,29 @@ TEST_F(ModelAgentTest, AtCloseOnlyWhatMayStandHalfDoneOnAGatewayIsTold) {
   }
 }
 
+// The program closes while a dialog still holds an object's repairs back for its unsaved values:
+// those values go with the program, so what was held for the object is put right on a gateway
+// that answers, as any other repair is, and is not told as left undone.
+TEST_F(ModelAgentTest, AtCloseARepairHeldBackForAnOpenDialogRunsOnAGatewayThatAnswers) {
+  TProject* home = LoadHome(Ws.get());
+  TZarnApplication* lighting = home->Networks->FindByNumber(254)->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  std::vector<std::string> shown;
+  TErrorDialogHookScope hook([&shown](const TErrorDialogRequest& request) {
+    shown.push_back(std::to_string(request.Error->Number) + " " + request.MessageText);
+    return TErrorDialogAnswer{};
+  });
+  int ran = 0;
+  THeldRepairsWaitFor dialogOpen({lighting->GetOIDText()});
+  HoldRepair(Ws->Communicator, HeldObjectOf(lighting), "the application \"Lighting\" written again",
+             [&ran](TQaldoCommunicator*) { ++ran; });
+  RunHeldRepairs(Ws->Communicator);
+  ASSERT_EQ(ran, 0) << "held back while the dialog stands";
+  EndHeldRepairs(Ws->Communicator);
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(shown, std::vector<std::string>{});
+}
+
 // An edit the gateway took in part (the description, not the name): the model holds the part
 // it took and the gateway's own of the rest, so that the next save writes nothing back. Where
 // the connection dropped between the two, the gateway is read once it stands again.
