@@ -2047,8 +2047,6 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
     std::string GoneBetween = {};
     // What else holds once the road that met the object gone has ended.
     std::function<void(PhysicalUnitsCommands*)> AfterGone = {};
-    // The road is walked with the whole network deleted by another program.
-    bool NetworkGone = true;
   };
   const std::string goneWords = "deleted on the gateway, by another program";
   // The panel's "Exists in Database" of the unit found at 12, once it has been shown again.
@@ -2098,7 +2096,7 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
        "disconnect for \"pp save\" skip 1 times 1",
        {},
-       notInDatabase, false},
+       notInDatabase},
       {"Transfer Units to the database",
        RunTransferToDatabase,
        DemoFixture(),
@@ -2107,7 +2105,7 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" skip 1 times 1",
        "disconnect for \"pp save\" skip 1 times 1",
        {},
-       notInDatabase, false},
+       notInDatabase},
       // The source's delete, after its values stood in the new unit.
       {"Convert Units", RunConvertUnits, DemoFixture(), false, unit12,
        "error \"400 Operation failed: unit in use\" for dbdelete times 1",
@@ -2122,17 +2120,16 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
        "error \"408 Operation failed: refused\" for DBAdd times 1", "disconnect for DBAdd times 1"},
       {"the unit's database programming to the bus", RunDatabaseUnitToBus, DemoFixture(), false,
        unit12, "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1",
-       "disconnect for \"pp save\" times 1", {}, notInDatabase, false},
+       "disconnect for \"pp save\" times 1", {}, notInDatabase},
       {"the unit's bus programming to the database", RunBusUnitToDatabase, DemoFixture(), false,
        unit12, "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1",
-       "disconnect for \"pp save\" times 1", {}, notInDatabase, false},
+       "disconnect for \"pp save\" times 1", {}, notInDatabase},
       {"Unit to DB", RunUnitToDatabase, DemoFixture(), false, unit12,
        "error \"408 Operation failed: Unit save failed\" for \"pp save\" times 1",
-       "disconnect for \"pp save\" times 1", {}, notInDatabase, false},
+       "disconnect for \"pp save\" times 1", {}, notInDatabase},
   };
   for (const TRoad& road : roads)
     for (TMeets meets : {mGone, mNetworkGone, mRefused, mDropped}) {
-      if (meets == mNetworkGone && !road.NetworkGone) continue;
       SCOPED_TRACE(std::string(road.Name) + (meets == mGone          ? ", gone"
                                              : meets == mNetworkGone ? ", network gone"
                                              : meets == mRefused     ? ", refused"
@@ -2197,8 +2194,10 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
       for (int i = 0; i < Project->Networks->GetCount(); ++i)
         networks.push_back(Project->Networks->NetworkAt(i));
       for (int i = 0; i < Form->TreeView1->topLevelItemCount(); ++i)
-        if (auto* node = dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(i))))
+        if (auto* node =
+                dynamic_cast<TnmNetwork*>(NodeManagerOf(Form->TreeView1->topLevelItem(i)))) {
           EXPECT_NE(std::find(networks.begin(), networks.end(), node->Network()), networks.end());
+        }
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       if (shown) Panel->RefreshUnitList();
       TearDown();

@@ -437,10 +437,11 @@ bool TZarnUnitQaldoAgent::AcquireNetworkLock(bool database) {
   auto command = MakeCommand<TqdcPPLock>(GetCommunicator());
   command->LockName = name;
   command->Network = GetDatabasePrefix(database) + GetNetwork()->GetObjectPath();
-  // The database names the network by its OID: a network not found under it is one another
-  // program deleted, with every unit of it.
+  // Both locks name the network by its database OID: a network not found under it is one
+  // another program deleted, with every unit of it, whichever side the lock was for.
+  const bool namedByOid = GetNetwork()->GetObjectPath().rfind('!', 0) == 0;
   const auto raiseIfGone = [&] {
-    if (database && !command->Replies.empty() &&
+    if (namedByOid && !command->Replies.empty() &&
         ReplyContainsAll(command->Replies.back(), {"401", "Bad object", "not found"}))
       RaiseObjectGone(command->Network,
                       ReasonInSentence(ReplyTextAfter(command->Replies.back(), " ")), true);
