@@ -1063,8 +1063,11 @@ TEST_F(PhysicalUnitsCommands, WithoutASerialMatchTheUserPicksACompatibleUnit) {
 
   TearDown();
   Shown.clear();
-  Start(WithUnits(SpareRelays));
-  Found(21)->SetSerialNumber("3003.8");
+  // The relays at 21 match no database unit by serial number; the gateway tells theirs without
+  // the dot, as the unit does.
+  Start(zarn_agent::ReplaceAllText(WithUnits(SpareRelays), "SerialNumber=\"3003.4\" in-db=\"no\"",
+                                   "SerialNumber=\"30030008\" in-db=\"no\"", false));
+  ASSERT_EQ(Found(21)->GetSerialNumber(), "3003.8");
   Select({21});
   int forms = 0;
   SetModalAnswerer([&](QDialog& dialog) {

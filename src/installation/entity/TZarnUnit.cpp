@@ -157,15 +157,18 @@ std::string TZarnUnit::GetProjectRelativeAddress() {
   return "p/" + network->GetQualifiedAddress() + "/" + GetAddressDecimal();
 }
 
-void TZarnUnit::SetSerialNumber(const std::string& text) {
-  std::string stored = text;
+std::string StoredSerialNumber(const std::string& text) {
   if (!text.empty() && text.find('.') == std::string::npos && text.size() > 4) {
     int high = 0, low = 0;
     const size_t split = text.size() - 4;
     if (TryStrToInt(text.substr(0, split), high) && TryStrToInt(text.substr(split), low))
-      stored = std::to_string(high) + "." + std::to_string(low);
+      return std::to_string(high) + "." + std::to_string(low);
   }
-  SerialNumber->SetAsString(stored);
+  return text;
+}
+
+void TZarnUnit::SetSerialNumber(const std::string& text) {
+  SerialNumber->SetAsString(StoredSerialNumber(text));
 }
 
 bool TZarnUnit::IsSameUnitType(TZarnUnit* other) {

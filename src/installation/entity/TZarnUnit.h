@@ -315,6 +315,9 @@ class TZarnUnitManager : public TKelCollection {
 
 // Display form "0012 0034 0000"; "No serial #" and "N/A" for units without one.
 std::string FormatUnitSerialNumber(TZarnUnit* unit);
+// A serial number as a unit stores it (TZarnUnit::SetSerialNumber): a text without a dot is
+// split into a high part and its last four digits, so "30030004" is "3003.4".
+std::string StoredSerialNumber(const std::string& text);
 void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::string>& lines);
 int CountNewlyFoundUnits(TKeshObjectReferenceCollection* units);
 // 0 same type, address and serial; 3 same type and address, other serial; 2 same type and

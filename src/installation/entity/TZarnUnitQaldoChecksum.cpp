@@ -158,8 +158,9 @@ void TZarnUnitQaldoAgent::CheckBusUnit() {
     std::string serial = Trim(found->SerialNo->GetAsString());
     if (serial == "{none}") serial.clear();
     const std::string ours = Trim(unit->GetSerialNumber());
+    // The unit holds the serial number as stored from the gateway's text, not that text.
     if (SameText(type, Trim(unit->GetUnitType())) &&
-        (serial.empty() || ours.empty() || serial == ours))
+        (serial.empty() || ours.empty() || SameText(StoredSerialNumber(serial), ours)))
       return;
     throw EReaddressNotSent("the gateway holds another unit " + at + " (" + type +
                             (serial.empty() ? "" : ", serial number " + serial) +
