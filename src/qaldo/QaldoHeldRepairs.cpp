@@ -380,8 +380,8 @@ const char* const HalfObjectsFoundText =
     "gave each, it now holds what is listed, beside what this program wrote to it:\r\n%1\r\n\r\n"
     "If the gateway was restarted meanwhile, another program's object may have been given the "
     "same number, with the same values: the program cannot tell it from what it left half made. "
-    "Delete only what you know to be this program's. The program shows each as the gateway "
-    "holds it.\r\n\r\nDelete these objects from the gateway?";
+    "Delete only what you know to be this program's. Those you keep, the program shows as the "
+    "gateway holds them then.\r\n\r\nDelete these objects from the gateway?";
 
 const char* const HalfObjectGoneText =
     "The connection to the gateway was lost while this program was adding %1. The gateway no "
@@ -954,8 +954,9 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator) {
   return found != HeldRepairs().end() && !found->second.empty();
 }
 
-bool IsKeptHalfObject(TQaldoObject* object) {
+bool IsHalfObject(TQaldoObject* object) {
   if (!object) return false;
+  if (Trim(object->Address->GetAsString()).empty()) return true;
   TQaldoCommunicator* communicator = object->GetCommunicator();
   const std::string oid = object->GetOIDText();
   return std::any_of(KeptHalfObjects().begin(), KeptHalfObjects().end(),

@@ -123,7 +123,7 @@ extern const char* const ObjectGoneText;
 // the gateway holds at the moment of asking beside what this program wrote
 // (THeldObject::Written). Until he answers, the model does not hold it: Yes deletes each that
 // still holds what he was shown (one another program changed meanwhile is asked about again),
-// No (the default) puts each into the model as the gateway holds it then (IsKeptHalfObject).
+// No (the default) puts each into the model as the gateway holds it then (IsHalfObject).
 void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& savedProject, const std::string& told);
 // Takes the object off the gateway by its OID at once where the connection that gave its
@@ -145,9 +145,11 @@ void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runn
 // Asks the installer about the half objects found on the connection that stands, if any still
 // wait, each read again first; those found on an earlier one are read again by the next run.
 void AskAboutHalfObjects(TQaldoCommunicator* communicator);
-// Whether the object is a half object the installer kept on the question: nothing the program
-// makes on its own (an expansion's standard set) is built on it.
-bool IsKeptHalfObject(TQaldoObject* object);
+// Whether the object is a half object: one the installer kept on the question, or one the
+// gateway holds without its address, which an add cut after the gateway made it leaves whichever
+// program made it, and which this program may read as any other. Nothing the program makes on
+// its own (an expansion's standard set) is built on it.
+bool IsHalfObject(TQaldoObject* object);
 inline constexpr int32_t HalfObjectsFoundMessage = 20104;
 inline constexpr int32_t HalfObjectGoneMessage = 20105;
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs

@@ -2655,32 +2655,40 @@ INSTANTIATE_TEST_SUITE_P(
              HalfAnswerName(std::get<2>(info.param));
     });
 
-// A half application the installer kept is shown as the gateway holds it: the network's next
-// expansion, which makes the standard set the installer's network must have, builds nothing
-// on it.
-using KeptHalfApplication = HalfObjectRoads;
+// A half application or network the installer kept is shown as the gateway holds it: the next
+// expansion, which makes the standard set the installer's network must have, builds nothing on
+// it (no Unused group below the application, no application below the network).
+class KeptHalfObject : public HalfObjectRoads, public ::testing::WithParamInterface<const char*> {};
 
-TEST_F(KeptHalfApplication, IsNotCompletedByTheNextExpansion) {
+TEST_P(KeptHalfObject, IsNotCompletedByTheNextExpansion) {
   const TLeftAtClose* row = nullptr;
   for (const TLeftAtClose& road : TakeBackRoads)
-    if (std::string(road.Road) == "application") row = &road;
+    if (std::string(road.Road) == GetParam()) row = &road;
   ASSERT_NE(row, nullptr);
   LoseTheLinkAfterTheAdd(*row, false);
   if (HasFatalFailure()) return;
   Answer = 2;
   RunGatewayAction([] { BeforeGatewayAction(); });
   UntilPutOffCallsAreDue();
-  ASSERT_NE(DatabaseObjectByOID(Ws.get(), Oid), nullptr);
+  TKeshObject* kept = DatabaseObjectByOID(Ws.get(), Oid);
+  ASSERT_NE(kept, nullptr);
+  TZarnNetwork* expanded = dynamic_cast<TZarnNetwork*>(kept);
+  if (!expanded) expanded = Node->Network();
   {
     TInstallerWrites asked;
-    Node->Network()->CreateStandardApplications();
+    expanded->CreateStandardApplications();
   }
   sim::ServerState& state = Server->Sim().State();
   std::lock_guard lock(state.Mutex);
   sim::DbObject* half = state.Db.FindOid(Oid);
   ASSERT_NE(half, nullptr);
-  EXPECT_TRUE(half->Children.empty()) << "the expansion built on the kept half application";
+  EXPECT_TRUE(half->Children.empty()) << "the expansion built on the kept half object";
 }
+
+INSTANTIATE_TEST_SUITE_P(Each, KeptHalfObject, ::testing::Values("application", "network"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param);
+                         });
 
 // Another program deletes the half object while the installer reads the question: his Yes
 // finds it gone, as he wanted, and he is told so, not that something could not be put right.

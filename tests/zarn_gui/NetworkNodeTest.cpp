@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <clocale>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +35,7 @@
 #include "installation/gui/THtmlCellDelegate.h"
 #include "installation/gui/TnmNetwork.h"
 #include "keshgui/ModalSeam.h"
+#include "sim/Database.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TfrmProgressBar.h"
 #include "shell/Kel_TDialogDirector.h"
@@ -420,6 +422,32 @@ TEST_F(RenamedProject, ExpandingANetworkWritesOnlyWhatItLacks) {
     EXPECT_EQ(qtest::GatewayWrites(Server->ReceivedLines(mark)), std::vector<std::string>());
     EXPECT_TRUE(Shown.empty());
   }
+}
+
+// An application the gateway holds without its address is what an add cut after the gateway
+// made it leaves, whichever program made it and whether or not that one still runs: expanding
+// the network completes nothing on it (no Unused group below it), while the standard set is
+// made as ever.
+TEST_F(RenamedProject, ExpandingANetworkBuildsNothingOnAnApplicationWithoutAnAddress) {
+  TearDown();
+  Renames = {{R"(<Application Address="208" TagName="Security")",
+              R"(<Application TagName="Security")"}};
+  SetUp();
+  ASSERT_FALSE(HasFatalFailure());
+  Node->TreeNode->setExpanded(true);
+  ASSERT_EQ(Node->TreeNode->childCount(), 2);
+  EXPECT_NE(Node->Network()->Applications->Find(255), nullptr);
+  sim::ServerState& state = Server->Sim().State();
+  std::lock_guard lock(state.Mutex);
+  const sim::DbObject* half = nullptr;
+  const sim::DbObject* network = state.Db.FindOid(Node->Network()->GetOIDText());
+  ASSERT_NE(network, nullptr);
+  for (const auto& application : network->Children)
+    if (const std::string* name = application->Value("TagName"); name && *name == "Security")
+      half = application.get();
+  ASSERT_NE(half, nullptr);
+  EXPECT_TRUE(half->Children.empty())
+      << "the expansion built on an application without its address";
 }
 
 }  // namespace

@@ -521,9 +521,8 @@ TZarnApplication* TZarnApplicationManager::FindByTagName(const std::string& text
 bool TZarnApplicationManager::EnsureUnusedGroups() {
   bool made = false;
   for (int i = 0; i < GetCount(); ++i) {
-    // A half application the installer kept stays as the gateway holds it: it is not ours to
-    // complete.
-    if (IsKeptHalfObject(ApplicationAt(i))) continue;
+    // A half application stays as the gateway holds it: it is not ours to complete.
+    if (IsHalfObject(ApplicationAt(i))) continue;
     TZarnGroupManager* groups = ApplicationAt(i)->Groups;
     if (groups->GetGroup(UnusedGroupNumber, false)) continue;
     // One another program made meanwhile is taken in as it stands: not ours to save.

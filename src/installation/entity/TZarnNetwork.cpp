@@ -345,6 +345,8 @@ TZarnApplication* TZarnNetwork::ApplicationHoldingName(const std::string& name, 
 }
 
 void TZarnNetwork::CreateStandardApplications() {
+  // A half network stays as the gateway holds it: it is not ours to complete.
+  if (IsHalfObject(this)) return;
   // Expanding a network is looking at it: the gateway is written only for what is missing.
   bool made = false;
   for (int32_t number :
