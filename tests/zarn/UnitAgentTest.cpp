@@ -985,7 +985,8 @@ TEST_F(UnitAgentTest, AUnitIsReaddressedOnTheBusAndInTheDatabase) {
   TZarnUnit* dimmer = Unit(12);
   dimmer->SetNewAddress(14);
   dimmer->LoadWith({"ReAddress"});
-  EXPECT_EQ(Sent(), Lines{"set 254/p/12 address 14"});
+  // The bus is read right before, so that the readdress goes only to the unit the model means.
+  EXPECT_EQ(Sent(), (Lines{"TreeXML 254", "set 254/p/12 address 14"}));
   EXPECT_EQ(dimmer->GetAddress(), 14);
   EXPECT_EQ(dimmer->GetUnitAddress(), 14);
   dimmer->SaveWith({"DBReaddress"});
