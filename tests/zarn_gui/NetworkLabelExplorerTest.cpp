@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <QPushButton>
 #include <QTest>
@@ -25,6 +26,7 @@
 #include <gmock/gmock.h>
 
 #include "TobrinFixtures.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/gui/Kel_TImageFactory.h"
 #include "installation/gui/Kel_TddNetworkLbxExplorer.h"
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
@@ -519,13 +521,12 @@ TEST_F(NetworkLabelExplorer, TheNetworkNodeOpensItFromLbxLabels) {
   EXPECT_EQ(opened, "LBX Labels");
 }
 
-// The demonstration network with a labelling unit in the database: key 1 shows flavour 1 of
-// Kitchen (group 1), key 2 flavour 2 of Hall (group 3); the other keys are unused.
-class NetworkLabelExplorerWithLabelUnit : public NetworkLabelExplorer {
- protected:
-  std::string FixtureText() override {
-    std::string fixture = DemoFixture();
-    const std::string unit = R"(
+// The demonstration network with a labelling unit at 40, on the bus and in the database: key 1
+// shows flavour 1 of Kitchen (group 1), key 2 flavour 2 of Hall (group 3); the other keys are
+// unused.
+std::string LabelUnitFixture() {
+  std::string fixture = DemoFixture();
+  const std::string unit = R"(
       <Unit Address="40" TagName="LOUNGE LABELS" UnitType="KEY8L5A" FirmwareVersion="2.0.00"
             UnitName="LABELS1" SerialNumber="4004.1" CatalogNumber="ZB-KEY8L">
         <param name="UnitType" value="KEY8L5A"/>
@@ -550,11 +551,15 @@ class NetworkLabelExplorerWithLabelUnit : public NetworkLabelExplorer {
         <param name="ClockGenEnable" value="0" default="0"/>
       </Unit>
 )";
-    const std::string before =
-        "      <!-- On the bus and in the gateway's model but not yet in the project";
-    fixture.insert(fixture.find(before), unit);
-    return fixture;
-  }
+  const std::string before =
+      "      <!-- On the bus and in the gateway's model but not yet in the project";
+  fixture.insert(fixture.find(before), unit);
+  return fixture;
+}
+
+class NetworkLabelExplorerWithLabelUnit : public NetworkLabelExplorer {
+ protected:
+  std::string FixtureText() override { return LabelUnitFixture(); }
 
   // Each row's group and flavour number, in order.
   Lines Rows() {
@@ -887,9 +892,9 @@ class LabelSaveCut : public NetworkLabelExplorer {
     if (cut == TFolderCut::Gone)
       AnotherProgramDeletes(road);
     else
-      Server->Fault(std::string(cut == TFolderCut::Refused ? "error \"408 Operation failed: Busy\""
-                                : cut == TFolderCut::Unanswered ? "silence"
-                                                                : "disconnect") +
+      Server->Fault((cut == TFolderCut::Refused      ? "error \"" + Refusal + "\""
+                     : cut == TFolderCut::Unanswered ? std::string("silence")
+                                                     : std::string("disconnect")) +
                     " for " + command + " times 1");
     const size_t connections = Connections();
     Press(road, "Cuisine");
@@ -974,6 +979,8 @@ class LabelSaveCut : public NetworkLabelExplorer {
 
   std::vector<std::string> Boxes;
   std::vector<std::string> Reported;
+  // The gateway's answer to the command a refused row cuts.
+  std::string Refusal = "408 Operation failed: Busy";
   bool RemovingFrench = false;
   std::function<void()> InsideTheWindow;
 };
@@ -1105,8 +1112,18 @@ class SaveStepCut
       if (DutchAdded) {
         EXPECT_THAT(ModelLanguages(), ::testing::Contains("69")) << when;
       }
+      // The tick marks the default the model holds, on no other language.
+      for (int i = 0; TickFollowsDefault && i < Tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = Tree->topLevelItem(i);
+        EXPECT_EQ(TreeNodeImage(node) == ImageFactory()->ImageIndex("TreeNodes", "tick16"),
+                  NodeLanguage(node) == Network->GetDefaultLanguageType())
+            << when << ": " << node->text(0).toStdString();
+      }
     }
   }
+  void RunRow();
+  bool OtherProgramAddsALanguage = true;
+  bool TickFollowsDefault = false;
 };
 
 std::string SaveStepRowName(
@@ -1117,17 +1134,20 @@ std::string SaveStepRowName(
                         "dropped_kept", "dropped_then_saved", "gone",
                         "dropped_inside", "dropped_kept_inside"};
   std::string command = std::get<1>(info.param).Command;
-  std::replace(command.begin(), command.end(), ' ', '_');
+  std::replace_if(
+      command.begin(), command.end(),
+      [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
   return std::string(roads[static_cast<int>(std::get<0>(info.param))]) + "_" + command +
          std::to_string(std::get<1>(info.param).Skip) + "_" +
          cuts[static_cast<int>(std::get<2>(info.param))];
 }
 
-TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
+void SaveStepCut::RunRow() {
   const auto [road, step, cut] = GetParam();
   SaveOneBefore(road);
   // A row of another program's deleting has that for its other program's change.
-  if (IsLanguageRoad(road) && cut != TFolderCut::Gone) AnotherProgramAddsDutch();
+  if (IsLanguageRoad(road) && cut != TFolderCut::Gone && OtherProgramAddsALanguage)
+    AnotherProgramAddsDutch();
   if (HasFatalFailure()) return;
   QDialog* form = Explorer->GetForm();
   PressCut(road, cut, std::string("\"") + step.Command + "\" skip " + std::to_string(step.Skip));
@@ -1171,6 +1191,36 @@ TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) {
   form->hide();
 }
 
+TEST_P(SaveStepCut, LeavesEachEntryWholeOrGoneAndTheModelAsTheGatewayHoldsIt) { RunRow(); }
+
+// Set Default on a network whose labelling unit is on the bus: the new default goes to the
+// unit's application before any entry is written. Cut there, the default the model shows and
+// ticks is the one the gateway's entries hold, and the next press saves the choice.
+class KeyUnitSaveStepCut : public SaveStepCut {
+ protected:
+  std::string FixtureText() override { return LabelUnitFixture(); }
+  void SetUp() override {
+    SaveStepCut::SetUp();
+    if (HasFatalFailure()) return;
+    // The label command's answer rules pass a busy gateway by: it refuses in other words.
+    Refusal = "408 Operation failed: Send failed";
+    // No entry is written before the unit's commands: the entries stay as this program read
+    // them, and the window's tick follows the default it shows.
+    OtherProgramAddsALanguage = false;
+    TickFollowsDefault = true;
+    TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
+    agent->Target = Network;
+    LoadPhysicalUnitsFromTree(agent.get());
+    ASSERT_NE(Network->PhysicalUnits->FindByAddress(40), nullptr);
+  }
+};
+
+TEST_P(KeyUnitSaveStepCut, LeavesTheDefaultTheGatewayHoldsShownAndTicked) { RunRow(); }
+
+// The unit's command that can fail the choice: the language sent to its application (its
+// application was read with the bus; the quick resync before it passes any answer by).
+const TSaveStep KeyUnitSteps[] = {{"lighting label", 0}};
+
 // The commands of each save after the gateway's first answer (the folder read, where the save
 // adds an entry; none before a removal).
 const TSaveStep AddLanguageSteps[] = {
@@ -1188,6 +1238,10 @@ const auto SaveCuts =
                       TFolderCut::DroppedKept, TFolderCut::DroppedThenSaved,
                       TFolderCut::DroppedInside, TFolderCut::DroppedKeptInside);
 
+INSTANTIATE_TEST_SUITE_P(SetDefault, KeyUnitSaveStepCut,
+                         ::testing::Combine(::testing::Values(TFolderRoad::SetDefault),
+                                            ::testing::ValuesIn(KeyUnitSteps), SaveCuts),
+                         SaveStepRowName);
 INSTANTIATE_TEST_SUITE_P(AddLanguage, SaveStepCut,
                          ::testing::Combine(::testing::Values(TFolderRoad::EditLanguages),
                                             ::testing::ValuesIn(AddLanguageSteps), SaveCuts),

@@ -298,7 +298,7 @@ class TZarnNetwork : public TQaldoObject {
   // a half entry, another program's delete met as gone) derives them again, at once, unless a
   // choice of the installer's is being written. While one stands (from the choice to the end
   // of its save), LanguageTypes and the default hold the choice, and they are derived once at
-  // its end, from what the entries are then.
+  // its end, from what the entries are then; a choice a failure ends is derived always.
   class TLanguageChoice {
    public:
     explicit TLanguageChoice(TZarnNetwork* network);
@@ -308,6 +308,8 @@ class TZarnNetwork : public TQaldoObject {
 
    private:
     TZarnNetwork* Network;
+    // The failures unwinding when the choice began: one more at its end is a choice that failed.
+    int Unwinding;
   };
   // LanguageTypes and the default written back as entries: stale ones deleted on the server,
   // missing ones created there. A save that failed leaves the model as the gateway holds it: an

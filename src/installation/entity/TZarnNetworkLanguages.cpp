@@ -184,11 +184,16 @@ void TZarnNetwork::LanguageEntriesChanged() {
   LoadLanguageTypes();
 }
 
-TZarnNetwork::TLanguageChoice::TLanguageChoice(TZarnNetwork* network) : Network(network) {
+TZarnNetwork::TLanguageChoice::TLanguageChoice(TZarnNetwork* network)
+    : Network(network), Unwinding(std::uncaught_exceptions()) {
   ++Network->LanguageChoices;
 }
 
 TZarnNetwork::TLanguageChoice::~TLanguageChoice() {
+  // A choice a failure ends (a unit that did not take the default, a lost link, a command the
+  // gateway refused before any entry changed) leaves nothing of itself in the model: what the
+  // entries hold is what the gateway was told, and the next save writes no choice it never took.
+  if (std::uncaught_exceptions() > Unwinding) Network->LanguageEntriesOwed = true;
   if (--Network->LanguageChoices > 0 || !Network->LanguageEntriesOwed) return;
   try {
     Network->LoadLanguageTypes();

@@ -154,10 +154,11 @@ void TddNetworkLbxExplorer::CreateForm() {
   // The node the tree holds when the step runs: a node Qt makes current inside a wait shows its
   // rows after it, and while the gateway is held the tree shows the rows' node meanwhile.
   QTreeWidget* tree = form->trvContext;
-  QObject::connect(tree, &QTreeWidget::currentItemChanged, Context(),
-                   GatewayActionStep(
-                       tree, TStepNeeds::Gateway, [this, tree] { NodeSelected(tree->currentItem()); },
-                       [this] { ShowRowsNode(); }));
+  QObject::connect(
+      tree, &QTreeWidget::currentItemChanged, Context(),
+      GatewayActionStep(
+          tree, TStepNeeds::Gateway, [this, tree] { NodeSelected(tree->currentItem()); },
+          [this] { ShowRowsNode(); }));
   form->lblShowLbxGroups->show();
   form->chkShowLbxGroups->show();
   form->chkShowLbxGroups->setChecked(true);
@@ -476,16 +477,18 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
   QTreeWidgetItem* node = ExplorerForm()->trvContext->currentItem();
   if (!node || !Network) return;
   SetScreenCursor(crHourGlass);
-  // A reconnect at the first command brings in what the gateway holds; the new default stands
-  // until its save has ended.
-  TZarnNetwork::TLanguageChoice choice(Network);
   try {
+    // A reconnect at the first command brings in what the gateway holds; the new default
+    // stands until its save has ended.
+    TZarnNetwork::TLanguageChoice choice(Network);
     Network->SetDefaultLanguageType(LanguageOfNode(node));
     if (Network->GetDefaultLanguageType())
       TellRefusals([this] { Network->SaveWith({"SetNetworkLanguage"}); });
     if (SaveLanguages()) UpdateLanguageIcons();
   } catch (...) {
     SetScreenCursor(crDefault);
+    // The tick is where the default the choice's end left is, before the failure is told.
+    UpdateLanguageIcons();
     throw;
   }
   SetScreenCursor(crDefault);
