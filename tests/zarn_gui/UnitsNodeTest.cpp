@@ -642,6 +642,47 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
   EXPECT_EQ(*held->Value("SerialNumber"), "");
 }
 
+// A copy starts from the unit as the gateway holds it now: moved in the database by this
+// program, or by another to the address the copy would take first, the copy takes an address
+// no unit of the gateway holds, names it in its programming too, and the source stands at the
+// address the gateway holds.
+TEST_F(UnitsNode, ACopyOfAMovedUnitTakesAnAddressOfItsOwn) {
+  bool first = true;
+  for (const bool here : {true, false}) {
+    SCOPED_TRACE(here ? "moved by this program" : "moved by another program");
+    StartRow(first);
+    if (HasFatalFailure()) return;
+    ShowUnits();
+    TZarnUnit* source = Network->Units->FindByAddress(12);
+    ASSERT_NE(source, nullptr);
+    if (here) {
+      source->ReaddressInDatabase(3);
+    } else {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindOid(source->GetOIDText())->SetValue("Address", "3");
+    }
+    TnmZarnUnit* manager = ManagerOf(source->GetAddress());
+    ASSERT_NE(manager, nullptr);
+    manager->CopyUnit();
+    UntilPutOffCallsAreDue();
+    EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
+    EXPECT_EQ(source->GetAddress(), 3);
+    ASSERT_EQ(Network->Units->GetCount(), 5);
+    TZarnUnit* copy = Network->Units->UnitAt(4);
+    EXPECT_NE(copy->GetAddress(), 3);
+    EXPECT_EQ(copy->GetUnitAddress(), copy->GetAddress());
+    const auto [model, gateway] = DatabaseUnitAddresses(Network);
+    EXPECT_EQ(model, gateway);
+    EXPECT_EQ(std::adjacent_find(gateway.begin(), gateway.end()), gateway.end())
+        << "two units at one address: " << ::testing::PrintToString(gateway);
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::DbObject* held = Server->Sim().State().Db.FindOid(copy->GetOIDText());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(sim::FindParam(held->Params, "UnitAddress")->Value,
+              std::to_string(copy->GetAddress()));
+  }
+}
+
 // The source's programming that cannot be read copies nothing and is told as the unit dialog
 // tells its read's failure, once, not as a failure of the program.
 TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
@@ -708,7 +749,7 @@ TEST_F(UnitsNode, ACopyStoppedAnywhereLeavesNoCloneBehindAndSaysWhy) {
       {"the clone's address", "dbset", 1, "dropped"},
       {"the clone's project save", "project save", 0, "refused"},
       {"the clone's project save", "project save", 0, "dropped"},
-      {"the copy's first read", "dbget", 0, "dropped"},
+      {"the copy's first read", "dbget", 1, "dropped"},
       {"the copy's save", "pp save", 0, "refused"},
       {"the copy's save", "pp save", 0, "dropped"},
       {"the copy's tag name", "dbset", 2, "refused"},

@@ -600,6 +600,9 @@ void TnmZarnUnit::CopyUnit() {
     TBrowserContext* Browser;
     ~TEnable() { BrowserEnableHost(Browser); }
   } enable{Browser};
+  // The copy starts from the unit as the gateway holds it now: another program may have moved
+  // it, to the address the copy would otherwise take.
+  ReadHeldAddress(unit);
   if (!ReadProgrammingFirst(unit, NotWhileEdited)) return;
   TZarnUnit* copy = nullptr;
   bool read = true;
