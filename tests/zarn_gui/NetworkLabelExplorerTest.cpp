@@ -1113,7 +1113,7 @@ class SaveStepCut
         EXPECT_THAT(ModelLanguages(), ::testing::Contains("69")) << when;
       }
       // The tick marks the default the model holds, on no other language.
-      for (int i = 0; TickFollowsDefault && i < Tree->topLevelItemCount(); ++i) {
+      for (int i = 0; i < Tree->topLevelItemCount(); ++i) {
         QTreeWidgetItem* node = Tree->topLevelItem(i);
         EXPECT_EQ(TreeNodeImage(node) == ImageFactory()->ImageIndex("TreeNodes", "tick16"),
                   NodeLanguage(node) == Network->GetDefaultLanguageType())
@@ -1123,7 +1123,6 @@ class SaveStepCut
   }
   void RunRow();
   bool OtherProgramAddsALanguage = true;
-  bool TickFollowsDefault = false;
 };
 
 std::string SaveStepRowName(
@@ -1205,9 +1204,8 @@ class KeyUnitSaveStepCut : public SaveStepCut {
     // The label command's answer rules pass a busy gateway by: it refuses in other words.
     Refusal = "408 Operation failed: Send failed";
     // No entry is written before the unit's commands: the entries stay as this program read
-    // them, and the window's tick follows the default it shows.
+    // them.
     OtherProgramAddsALanguage = false;
-    TickFollowsDefault = true;
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
     agent->Target = Network;
     LoadPhysicalUnitsFromTree(agent.get());

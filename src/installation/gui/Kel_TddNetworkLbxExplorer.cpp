@@ -18,6 +18,8 @@
 #include "keshgui/Kel_TKeshBoundControl.h"
 #include "keshgui/Kel_TKeshListBox.h"
 #include "keshxml/Kel_TKeshCollectionVariable.h"
+#include "keshxml/Kel_TKeshElementStateSubscriber.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/TBrowserContext.h"
@@ -30,6 +32,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
+#include "vantex/Kel_TObjectStateMessage.h"
 #include "keshgui/QtMessagePump.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "installation/gui/TNodeManager.h"
@@ -117,14 +120,27 @@ void TddNetworkLbxExplorer::Init() {
 void TddNetworkLbxExplorer::BeforeDestruction() {
   // The form outlives the director a little; a show it posted must not reach the director.
   if (TfrmLanguageTagLbxExplorer* form = ExplorerForm()) form->OnAfterShow = nullptr;
+  FreeAndNil(DefaultWatch);
   inherited::BeforeDestruction();
 }
 
 void TddNetworkLbxExplorer::SetNetwork(TZarnNetwork* network) {
+  FreeAndNil(DefaultWatch);
   Network = network;
   FLanguage = nullptr;
   FApplication = nullptr;
   FSachets->SetOwnerObject(network);
+  if (!network) return;
+  DefaultWatch = New<TKeshElementStateSubscriber>(
+      network->LanguageTypeDefault,
+      [this](TSubscriber*, TObject*, TMessageResult*, TClass message) {
+        if (message && message->InheritsFrom(TObjectDestroyedMessage::StaticClass())) return;
+        // Reading the default lets its next change be told again, with the window shut too.
+        if (ExplorerForm()) UpdateLanguageIcons();
+        else Network->GetDefaultLanguageType();
+      },
+      true);
+  network->GetDefaultLanguageType();
 }
 
 TProject* TddNetworkLbxExplorer::Project() { return Network ? Network->GetProject() : nullptr; }
@@ -484,11 +500,9 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
     Network->SetDefaultLanguageType(LanguageOfNode(node));
     if (Network->GetDefaultLanguageType())
       TellRefusals([this] { Network->SaveWith({"SetNetworkLanguage"}); });
-    if (SaveLanguages()) UpdateLanguageIcons();
+    SaveLanguages();
   } catch (...) {
     SetScreenCursor(crDefault);
-    // The tick is where the default the choice's end left is, before the failure is told.
-    UpdateLanguageIcons();
     throw;
   }
   SetScreenCursor(crDefault);

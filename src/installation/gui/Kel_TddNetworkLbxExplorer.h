@@ -9,6 +9,7 @@
 #include "installation/units/input/TZarnDynamicLabelInputUnit.h"
 
 class QTreeWidgetItem;
+class TKeshElementStateSubscriber;
 class TLanguageType;
 class TZarnApplication;
 class TZarnNetwork;
@@ -77,6 +78,9 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   void ShowLanguages();
 
   TZarnNetwork* Network = nullptr;
+  // The tick follows the network's default wherever it changes: a choice that failed, a value
+  // the gateway gave back late once it answered again, another program's default read in.
+  TKeshElementStateSubscriber* DefaultWatch = nullptr;  // owned
   TLanguageType* FLanguage = nullptr;
   TZarnApplication* FApplication = nullptr;
   // The flavours to show, each with the labelling unit and key that show it when known.
