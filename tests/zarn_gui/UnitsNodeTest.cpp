@@ -683,6 +683,51 @@ TEST_F(UnitsNode, ACopyOfAMovedUnitTakesAnAddressOfItsOwn) {
   }
 }
 
+// A copy whose source's held address cannot be read (the link dropping at the read, the
+// gateway silent, the unit deleted by another program meanwhile) sends no clone: the gateway
+// and the model hold the units they held, and the installer is told.
+TEST_F(UnitsNode, ACopyWhoseHeldAddressCannotBeReadSendsNoClone) {
+  ShowUnits();
+  for (const std::string stop : {"dropped", "silent", "deleted"}) {
+    SCOPED_TRACE(stop);
+    BeforeGatewayAction();
+    Shown.clear();
+    TZarnUnit* source = Network->Units->FindByAddress(12);
+    ASSERT_NE(source, nullptr);
+    const long held = GatewayUnits();
+    const std::string rule = " for \"dbget\" skip 0 times 1";
+    if (stop == "deleted") {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.DeleteObject(Server->Sim().State().Db.FindOid(source->GetOIDText()));
+    } else {
+      Server->Fault((stop == "silent" ? "silence" : "disconnect") + rule);
+    }
+    const size_t mark = Received().size();
+    int reported = 0;
+    SetModalAnswerer([&](QDialog&) { ++reported; });
+    {
+      std::optional<qtest::TJumpingClock> clock;
+      std::optional<plat::TScopedClock> scope;
+      if (stop == "silent") scope.emplace(clock.emplace());
+      RunReporting([&] { ManagerOf(12)->CopyUnit(); });
+    }
+    if (stop == "dropped") {
+      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
+      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+      RunHeldRepairs(Ws->Communicator);
+    }
+    Server->Sim().State().Faults.Clear();
+    UntilPutOffCallsAreDue();
+    const std::vector<std::string> lines = Received();
+    EXPECT_EQ(Count({lines.begin() + static_cast<long>(mark), lines.end()}, "DBCopy"), 0);
+    EXPECT_EQ(GatewayUnits(), held - (stop == "deleted" ? 1 : 0));
+    EXPECT_FALSE(Shown.empty() && reported == 0) << "nothing was told";
+    if (stop == "deleted") return;
+    EXPECT_EQ(Network->Units->GetCount(), 4);
+    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  }
+}
+
 // The source's programming that cannot be read copies nothing and is told as the unit dialog
 // tells its read's failure, once, not as a failure of the program.
 TEST_F(UnitsNode, ACopyWhoseSourceCannotBeReadIsToldAsTheReadAndCopiesNothing) {
