@@ -443,11 +443,30 @@ THeldObject HeldObjectOf(TQaldoObject* object) {
   return held;
 }
 
+namespace {
+
+std::function<void(TQaldoObject*)>& ModelReader() {
+  static std::function<void(TQaldoObject*)> read;
+  return read;
+}
+
+}  // namespace
+
+void SetModelReadAgain(std::function<void(TQaldoObject*)> read) { ModelReader() = std::move(read); }
+
+void ReadModelAgainIfOlder(TQaldoObject* object) {
+  // A copy: the reader may be set anew while it runs.
+  if (const auto read = ModelReader(); read && object) read(object);
+}
+
 void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<void()>& put) {
   // A gateway found again runs its held repairs here: one run after put would read the
   // gateway's old values over the new ones, or write them back, and the save would send them.
   if (TQaldoCommunicator* communicator = Object->GetCommunicator())
     BeforeQaldoCommand(communicator);
+  // What the program shows and judges by is read again first where the link was found anew
+  // since it was read; after put it would undo the installer's values.
+  ReadModelAgainIfOlder(Object);
   TakeBefore();
   // From the put to the gateway's answer nothing held runs, wherever the connection is found.
   THeldRepairsWait wait;

@@ -163,6 +163,13 @@ void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
 // A delete that did not stand leaves the object in the model.
 void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOut);
 
+// Reads the model that holds the object again where it was read on an earlier connection than
+// the one that stands: another program, or the gateway restarted on other data, may have changed
+// it while the link was down, and nothing the program judges or saves by may be older than the
+// connection it is found on. The bus model's library sets the reader; none is a model read once.
+void SetModelReadAgain(std::function<void(TQaldoObject*)> read);
+void ReadModelAgainIfOlder(TQaldoObject* object);
+
 // A change the program makes to an object the gateway holds: the values of its attributes as
 // they stood when the change began. When the save of the change fails (refused, the gateway
 // gone or silent), they are given back before the failure passes on, so that the model holds
@@ -173,9 +180,11 @@ class TQaldoObjectChange {
   // A change of the one value named: the others it moves with it in the model follow it back.
   TQaldoObjectChange(TQaldoObject* object, const std::string& only);
   // Puts the new values into the model (put) and saves them. What a lost gateway left held
-  // (a read-back, a take-back) runs before put, never between put and the writes: the values
-  // are saved against what the gateway holds, and a change the gateway did not take leaves
-  // the model again whole.
+  // (a read-back, a take-back) runs before put, never between put and the writes, and so does
+  // the read of a model older than the connection (ReadModelAgainIfOlder): the values are
+  // saved against what the gateway holds, whatever put judges (a name another object holds)
+  // is judged on the model as the gateway holds it, and a change the gateway did not take
+  // leaves the model again whole. A put that raises sends nothing.
   void Save(const TRequestList& requests, const std::function<void()>& put);
   // A change saved with another one that failed: the model takes what the gateway holds of
   // each value the change touched, as after a failed save of its own. What the read meets is

@@ -466,9 +466,12 @@ void RenameGroupInApplication(const std::string& project, const std::string& net
                               const std::string& application, const std::string& group,
                               const std::string& name) {
   TZarnGroup* found = FindGroupByAddress(project, network, application, group, true);
-  CheckGroupNameFree(found->GetApplication(), name, found);
   TQaldoObjectChange change(found);
-  change.Save({}, [&] { found->TagName->SetAsString(Trim(name)); });
+  // Judged after the held repairs and the read again of an older model, as the gateway holds it.
+  change.Save({}, [&] {
+    CheckGroupNameFree(found->GetApplication(), name, found);
+    found->TagName->SetAsString(Trim(name));
+  });
 }
 
 TZarnGroup* FindGroupByAddress(const std::string& project, const std::string& network,

@@ -300,6 +300,7 @@ void TProjectQaldoAgent::LoadNetworks() {
   auto command = MakeCommand<TqdcDBGetXML>(GetCommunicator());
   command->Path = "//" + Name() + "/Installation/Project";
   if (Completed(*command)) {
+    project->ReadOnConnection = command->AnsweredOn;
     // The server's project XML replaces what the project held, its name and state with it.
     const std::string name = Name();
     // The reply is read as the program's own files are: the document parser takes the

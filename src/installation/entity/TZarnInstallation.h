@@ -109,6 +109,9 @@ class TProject : public TQaldoObject {
   TObjectAttribute* Graphics = nullptr;  // a TProjectGraphics, made when first asked for
   uint8_t State = psUnloaded;
   bool NetworksLoaded = false;
+  // The connection (TQaldoCommunicator::ConnectionNumber) the networks were read on; none where
+  // they were not read from the gateway.
+  uint32_t ReadOnConnection = 0;
   // The name "ProjectRename" gives the project.
   std::string NewName;
   int32_t SaveBatchDepth = 0;

@@ -7,6 +7,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 #include <pugixml.hpp>
 
@@ -22,9 +24,11 @@
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TBaseObject.h"
 #include "kel_common/Kel_TextLines.h"
+#include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshObjectList.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+#include "keshxml/ModelStep.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAgent.h"
@@ -32,6 +36,7 @@
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 #include "qaldo/commands/TqdcDB.h"
 
@@ -318,9 +323,170 @@ void ShowHalfObjectFound(TQaldoCommunicator* communicator, const THeldObject& ob
 
 }  // namespace
 
-void InitialiseZarnReadBack() { SetHalfObjectShower(ShowHalfObjectFound); }
+namespace {
 
-void FinaliseZarnReadBack() { SetHalfObjectShower({}); }
+// The kinds the browser lists and its dialogs edit: their values are read again by OID, those
+// another program added join their owner's list, those it deleted leave the model. A unit is
+// read by its own roads (its dialog, a transfer), which compare it whole.
+bool IsReadAgainKind(std::string_view kind) {
+  return kind == "Network" || kind == "Application" || kind == "Group" || kind == "Level";
+}
+
+bool IsPlainValueKind(kelAttrType kind) {
+  return kind == catString || kind == catInteger || kind == catFloat || kind == catBoolean ||
+         kind == catMemo;
+}
+
+TProject* ProjectAbove(TKeshObject* object) {
+  for (; object; object = object->GetParent())
+    if (auto* project = dynamic_cast<TProject*>(object)) return project;
+  return nullptr;
+}
+
+std::string OidOf(const pugi::xml_node& node) { return node.child("OID").child_value(); }
+
+// The gateway's values of the object (its element's attributes and its leaf elements) where they
+// differ from the model's.
+void TakeGatewayValues(TQaldoObject* object, const pugi::xml_node& node) {
+  auto take = [object](const char* name, const char* text) {
+    TKelAttribute* attribute = object->Attributes()->FindAttribute(name);
+    if (!attribute || attribute == object->GetOIDAttribute() ||
+        !IsPlainValueKind(attribute->Kind) || attribute->GetAsString() == text)
+      return;
+    attribute->SetAsString(text);
+  };
+  for (const pugi::xml_attribute& value : node.attributes()) take(value.name(), value.value());
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element || child.find_child([](const pugi::xml_node& inner) {
+          return inner.type() == pugi::node_element;
+        }))
+      continue;
+    take(child.name(), child.child_value());
+  }
+}
+
+// The OIDs of the objects of the kinds read again below the gateway's element.
+void AddOidsBelow(const pugi::xml_node& node, std::vector<std::string>& held) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string oid = OidOf(child);
+    if (IsReadAgainKind(child.name()) && !oid.empty()) held.push_back(oid);
+    if (oid.empty() || IsReadAgainKind(child.name())) AddOidsBelow(child, held);
+  }
+}
+
+// Whether the model's object is one the gateway gave and does not hold: the highest such is
+// noted, and nothing below it.
+bool NotedGone(TQaldoObject* object, const std::vector<std::string>& held,
+               std::vector<std::string>& gone) {
+  if (!object || object->HasPlaceholderOid()) return false;
+  const std::string oid = object->GetOIDText();
+  if (std::find(held.begin(), held.end(), oid) != held.end()) return false;
+  gone.push_back(oid);
+  return true;
+}
+
+void CollectGoneBelow(TProject* project, const std::vector<std::string>& held,
+                      std::vector<std::string>& gone) {
+  for (int n = 0; n < project->Networks->GetCount(); ++n) {
+    TZarnNetwork* network = project->Networks->NetworkAt(n);
+    if (NotedGone(network, held, gone)) continue;
+    for (int a = 0; a < network->Applications->GetCount(); ++a) {
+      TZarnApplication* application = network->Applications->ApplicationAt(a);
+      if (NotedGone(application, held, gone)) continue;
+      for (int g = 0; g < application->Groups->GetCount(); ++g) {
+        TZarnGroup* group = application->Groups->GroupAt(g);
+        if (NotedGone(group, held, gone)) continue;
+        for (int l = 0; l < group->Levels->GetCount(); ++l)
+          NotedGone(group->Levels->LevelAt(l), held, gone);
+      }
+    }
+  }
+}
+
+// Walks the gateway's element of an object the model holds (owner), taking in what differs.
+void TakeInBelow(TKeshWorkSpace* space, TProject* project, TQaldoObject* owner,
+                 const pugi::xml_node& node, std::vector<std::string>& held,
+                 zarn_agent::TRefusals& refusals) {
+  for (const pugi::xml_node& child : node.children()) {
+    if (child.type() != pugi::node_element) continue;
+    const std::string oid = OidOf(child);
+    // A folder the gateway keeps its objects in has no OID of its own.
+    if (oid.empty()) {
+      TakeInBelow(space, project, owner, child, held, refusals);
+      continue;
+    }
+    if (!IsReadAgainKind(child.name())) continue;
+    held.push_back(oid);
+    TQaldoObject* object = DatabaseObjectByOID(space, oid);
+    if (object && ProjectAbove(object) == project) {
+      TakeGatewayValues(object, child);
+      TakeInBelow(space, project, object, child, held, refusals);
+      continue;
+    }
+    // Another program's object: read whole into its owner's list, which tells its change.
+    TObjectsBelow below = ObjectsBelow(owner, child.name());
+    if (!below.Objects) continue;
+    std::ostringstream text;
+    child.print(text, "", pugi::format_raw);
+    if (below.TakeIn(text.str(), refusals)) {
+      AddOidsBelow(child, held);
+      below.Objects->Changed();
+      owner->Changed();
+    }
+  }
+}
+
+}  // namespace
+
+void ReadProjectAgainIfOlder(TQaldoObject* object) {
+  TProject* project = ProjectAbove(object);
+  if (!project || project->ReadOnConnection == 0) return;
+  TQaldoCommunicator* communicator = project->GetCommunicator();
+  if (!communicator || !communicator->IsConnected() ||
+      communicator->ConnectionNumber() == project->ReadOnConnection)
+    return;
+  TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
+  read->Path = "//" + project->Address->GetAsString() + "/Installation/Project";
+  // A read the gateway refuses leaves the model as old as it was: read again at the next show
+  // or save.
+  if (read->Execute() != TQaldoCommand::erCompleted) return;
+  pugi::xml_document document;
+  if (!document.load_string(read->Xml.c_str())) return;
+  pugi::xml_node root = document.document_element();
+  if (!root) return;
+  TKeshWorkSpace* space = project->TCustomKeshObject::GetWorkSpace();
+  std::vector<std::string> held;
+  zarn_agent::TRefusals refusals;
+  TakeInBelow(space, project, project, root, held, refusals);
+  // What the model holds of the gateway's and the gateway no longer holds, another program
+  // deleted: it leaves the model once no road or dialog uses it.
+  std::vector<std::string> gone;
+  // An answer that names no network is no project of the gateway's: nothing is taken as gone.
+  if (!held.empty()) CollectGoneBelow(project, held, gone);
+  auto* gateways = dynamic_cast<TQaldoWorkSpace*>(space);
+  for (const std::string& oid : gone) {
+    if (!gateways) break;
+    auto find = [space, oid, living = gateways->Lifetime()]() -> TKeshObject* {
+      return living.expired() ? nullptr : DatabaseObjectByOID(space, oid);
+    };
+    THeldModelStep leaves =
+        PutOffHeldRepairModelStep({find, [find] { FreeGoneObject(find()); }, true});
+    if (leaves.Run) RunHeldRepairModelStep(std::move(leaves));
+  }
+  project->ReadOnConnection = read->AnsweredOn;
+  refusals.RaiseAny();
+}
+
+void InitialiseZarnReadBack() {
+  SetHalfObjectShower(ShowHalfObjectFound);
+  SetModelReadAgain(ReadProjectAgainIfOlder);
+}
+
+void FinaliseZarnReadBack() {
+  SetModelReadAgain({});
+  SetHalfObjectShower({});
+}
 
 void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& ownerPath,
                                     const std::string& kind, int32_t address) {
@@ -630,31 +796,37 @@ bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name) {
 }
 
 void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& change) {
-  // What a lost gateway left held runs before the values go into the model, never between.
-  if (TQaldoCommunicator* communicator = link->GetCommunicator()) BeforeQaldoCommand(communicator);
   TQaldoObjectChange linkChange(link);
+  // The log-in values as they stood once the held repairs ran and the model was read again,
+  // taken where the link's own values are.
   std::vector<TNetworkInterfaceProperty*> properties;
   std::vector<TQaldoObjectChange> propertyChanges;
-  for (int i = 0; i < link->Property->GetCount(); ++i) {
-    properties.push_back(link->Property->PropertyAt(i));
-    propertyChanges.emplace_back(link->Property->PropertyAt(i));
-  }
+  bool changed = false;
   // A log-in value the gateway never took leaves the model; one it holds shows its value there.
+  // Where nothing was sent, each is given back as it stood.
   auto takeBackNotSaved = [&](const std::function<bool(TNetworkInterfaceProperty*)>& notSaved) {
     for (size_t i = 0; i < properties.size(); ++i)
-      if (notSaved(properties[i])) propertyChanges[i].ReadBack();
+      if (notSaved(properties[i])) {
+        if (changed)
+          propertyChanges[i].ReadBack();
+        else
+          propertyChanges[i].GiveBack();
+      }
     for (int i = link->Property->GetCount() - 1; i >= 0; --i)
       if (TNetworkInterfaceProperty* property = link->Property->PropertyAt(i);
           property->HasPlaceholderOid() && notSaved(property))
         property->Free();
   };
-  // From the change to the gateway's answer nothing held runs, wherever the connection is found.
-  THeldRepairsWait wait;
-  change();
   try {
-    link->SaveWith({""});
+    linkChange.Save({""}, [&] {
+      for (int i = 0; i < link->Property->GetCount(); ++i) {
+        properties.push_back(link->Property->PropertyAt(i));
+        propertyChanges.emplace_back(link->Property->PropertyAt(i));
+      }
+      change();
+      changed = true;
+    });
   } catch (...) {
-    linkChange.ReadBack();
     takeBackNotSaved([](TNetworkInterfaceProperty*) { return true; });
     throw;
   }

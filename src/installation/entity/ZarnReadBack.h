@@ -27,6 +27,13 @@ TQaldoObject* ReadServerObjectAt(TQaldoObject* owner, const std::string& ownerPa
 // again (QaldoHeldRepairs.h), the owner found again by its OID.
 void ReadServerObjectAtOnceAnswered(TQaldoObject* owner, const std::string& ownerPath,
                                     const std::string& kind, int32_t address);
+// Where the project that holds the object was read on an earlier connection than the one that
+// stands, the networks, applications, groups and levels are read again: the values the gateway
+// holds replace the model's, what another program added joins its owner's list, and what it
+// deleted leaves the model once no road or dialog uses it. Nothing happens while the link is
+// down or on the connection the project was read on. The model's reader of TQaldoObjectChange
+// (SetModelReadAgain): every save of a change reads so before its values go in.
+void ReadProjectAgainIfOlder(TQaldoObject* object);
 // A half object a held take-back finds on the gateway after a lost link is shown in the model
 // below its owner, as the gateway holds it (SetHalfObjectShower).
 void InitialiseZarnReadBack();

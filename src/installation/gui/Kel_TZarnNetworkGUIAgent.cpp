@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "installation/gui/CurrentApplicationManager.h"
@@ -74,6 +75,8 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   const int oldType = link->GetInterfaceType();
   auto ports = MakeCommand<TqdcPortList>(project->GetCommunicator());
   ports->Execute();
+  // The gateway found again by that read shows what it holds now, not what it held before.
+  ReadProjectAgainIfOlder(network);
   TfrmAddNetwork form;
   form.EditMode = true;
   form.SetEditedNetwork(network);
@@ -87,7 +90,8 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   form.lblLongDescription->setText("Please change network details");
   form.Project = project;
   form.BridgeUnits = &BridgeUnits;
-  form.edtName->setText(QString::fromStdString(network->GetTagName()));
+  const std::string shownName = network->GetTagName();
+  form.edtName->setText(QString::fromStdString(shownName));
   form.SetInitialType(oldType);
   const std::string address = link->InterfaceAddress->GetAsString();
   QLineEdit* const dornEdits[] = {form.edtDornNumber, form.edtDornUsername, form.edtDornPassword,
@@ -132,7 +136,10 @@ void TZarnNetworkGUIAgent::EditNetwork(TZarnNetwork* network) {
   road.SaveValues(
       {{"TagName", "Network Name",
         [&] {
-          networkChange.Save({""}, [&] { network->TagName->SetAsString(form.NetworkName); });
+          networkChange.Save({""}, [&] {
+            network->TagName->SetAsString(
+                KeptOrTyped(form.NetworkName, shownName, network->GetTagName()));
+          });
         }},
        {"Interface", "Network Interface", [&] {
           SaveInterfaceChange(link, [&] {

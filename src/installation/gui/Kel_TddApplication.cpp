@@ -60,8 +60,10 @@ bool TddApplication::IsNumberOffered(int32_t number) {
 void TddApplication::LoadForm() {
   inherited::LoadForm();
   TfrmApplication* form = ApplicationForm();
-  form->edtName->setText(QString::fromStdString(Application->GetTagName()));
-  form->edtDescription->setText(QString::fromStdString(Application->GetDescription()));
+  ShownName = Application->GetTagName();
+  ShownDescription = Application->GetDescription();
+  form->edtName->setText(QString::fromStdString(ShownName));
+  form->edtDescription->setText(QString::fromStdString(ShownDescription));
   form->cmbApplication->clear();
   if (AddMode) {
     TZarnNetwork* network = Application->GetNetwork();
@@ -85,9 +87,8 @@ void TddApplication::LoadForm() {
 void TddApplication::OkClick() {
   TfrmApplication* form = ApplicationForm();
   TErrorManager* errors = ErrorManager();
-  const std::string typed = form->edtName->text().toStdString();
-  const std::string name = Trim(typed);
-  if (name.empty()) {
+  const std::string typedName = form->edtName->text().toStdString();
+  if (Trim(typedName).empty()) {
     errors->ShowMessage(NoTagName);
     return;
   }
@@ -95,37 +96,53 @@ void TddApplication::OkClick() {
     errors->ShowMessage(NoAddress);
     return;
   }
-  TZarnNetwork* network = Application->GetNetwork();
-  if (network && (AddMode ? network->FindApplicationByTagName(typed)
-                          : network->FindOtherApplicationByTagName(typed, Application))) {
-    errors->ShowMessage(ApplicationNameExists);
-    return;
-  }
   const int32_t number = SelectedNumber(form->cmbApplication);
-  const int kind = ClassifyApplicationNumber(number);
-  if (kind != 2 && kind != 3 &&
-      errors->ShowError(OutsideLightingRange, {std::to_string(number)}) != 1)
-    return;
-  TProject* project = network ? network->GetProject() : nullptr;
-  if (TZarnNetworkManager* networks = project ? project->Networks : nullptr) {
+  const std::string typedDescription = form->edtDescription->text().toStdString();
+  std::string name;
+  std::string description;
+  // Judged on the model as the gateway holds it now, after what a reconnect read again.
+  auto check = [&] {
+    const std::string typed =
+        AddMode ? typedName : KeptOrTyped(typedName, ShownName, Application->GetTagName());
+    name = Trim(typed);
+    description = Trim(
+        AddMode ? typedDescription
+                : KeptOrTyped(typedDescription, ShownDescription, Application->GetDescription()));
+    TZarnNetwork* network = Application->GetNetwork();
+    if (network && (AddMode ? network->FindApplicationByTagName(typed)
+                            : network->FindOtherApplicationByTagName(typed, Application))) {
+      errors->ShowMessage(ApplicationNameExists);
+      return false;
+    }
+    const int kind = ClassifyApplicationNumber(number);
+    if (kind != 2 && kind != 3 &&
+        errors->ShowError(OutsideLightingRange, {std::to_string(number)}) != 1)
+      return false;
+    TProject* project = network ? network->GetProject() : nullptr;
+    TZarnNetworkManager* networks = project ? project->Networks : nullptr;
+    if (!networks) return true;
     if (TZarnApplication* other = networks->FindApplicationByTagName(name, number)) {
       errors->ShowMessageParams(NameElsewhere,
                                 {other->GetTagName(), other->GetNetwork()->GetTagName()});
-      return;
+      return false;
     }
-    if (TZarnApplication* other =
-            networks->FindConflictingApplication(number, Application->GetTagName(), name)) {
-      errors->ShowMessageParams(
-          NumberNamedElsewhere,
-          {std::to_string(number), other->GetNetwork()->GetTagName(), other->GetTagName()});
-      return;
-    }
-  }
-  const std::string description = Trim(form->edtDescription->text().toStdString());
-  SaveEdited(AddMode, Application, {}, [&] {
-    Application->SetAddress(number);
-    Application->TagName->SetAsString(name);
-    Application->SetDescription(description);
-  });
+    // A name the application keeps is no naming of its number: only a new one is held against
+    // the names the number carries on other networks.
+    if (AddMode || name != Application->GetTagName())
+      if (TZarnApplication* other =
+              networks->FindConflictingApplication(number, Application->GetTagName(), name)) {
+        errors->ShowMessageParams(
+            NumberNamedElsewhere,
+            {std::to_string(number), other->GetNetwork()->GetTagName(), other->GetTagName()});
+        return false;
+      }
+    return true;
+  };
+  if (!SaveEdited(AddMode, Application, {}, check, [&] {
+        Application->SetAddress(number);
+        Application->TagName->SetAsString(name);
+        Application->SetDescription(description);
+      }))
+    return;
   SetModalResult(mrOk);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/Kel_TDialogDirector.h"
 
@@ -16,6 +17,9 @@ class TddApplication : public TddFoundationObject {
  public:
   TZarnApplication* Application = nullptr;  // not owned
   bool AddMode = true;
+  // The name and description the form showed when it was loaded.
+  std::string ShownName;
+  std::string ShownDescription;
 
   void CreateForm() override;
   void BindControls() override;

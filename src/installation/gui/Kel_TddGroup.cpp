@@ -69,7 +69,8 @@ void TddGroup::LoadForm() {
   form->lblDescription->setText(noun + " Description");
   form->lblInputs->setText(noun + " Inputs");
   form->lblOutputs->setText(noun + " Outputs");
-  form->edtGroupName->setText(QString::fromStdString(Group->GetTagName()));
+  ShownName = Group->GetTagName();
+  form->edtGroupName->setText(QString::fromStdString(ShownName));
   TZarnApplication* application = OwnerApplication();
   if (AddMode) {
     const std::string target = Application ? "Application '" + Application->GetDisplayText() + "'."
@@ -116,26 +117,33 @@ void TddGroup::NameFollows() {
 void TddGroup::OkClick() {
   TfrmGroupAssign* form = GroupForm();
   TErrorManager* errors = ErrorManager();
-  const int32_t number = AddMode ? SelectedValue() : Group->GetAddress();
   TZarnApplication* application = OwnerApplication();
-  const std::string typed = form->edtGroupName->text().toStdString();
-  const std::string name = Trim(typed);
-  if (name.empty()) {
+  const std::string typedName = form->edtGroupName->text().toStdString();
+  if (Trim(typedName).empty()) {
     errors->ShowError(GroupNameBlank, {Noun});
     return;
   }
-  if (AddMode && application && application->Groups->FindByNumberExcept(number, Group)) {
-    errors->ShowError(GroupAddressExists, {Noun, FormatBusValue(number, false)});
+  int32_t number = 0;
+  std::string typed;
+  // Judged on the model as the gateway holds it now, after what a reconnect read again.
+  auto check = [&] {
+    number = AddMode ? SelectedValue() : Group->GetAddress();
+    typed = AddMode ? typedName : KeptOrTyped(typedName, ShownName, Group->GetTagName());
+    if (AddMode && application && application->Groups->FindByNumberExcept(number, Group)) {
+      errors->ShowError(GroupAddressExists, {Noun, FormatBusValue(number, false)});
+      return false;
+    }
+    if (application && application->Groups->FindByTagNameExcept(Trim(typed), Group)) {
+      errors->ShowError(GroupNameExists, {Noun, typed});
+      return false;
+    }
+    return true;
+  };
+  if (!SaveEdited(AddMode, Group, {""}, check, [&] {
+        Group->SetAddress(number);
+        Group->TagName->SetAsString(typed);
+      }))
     return;
-  }
-  if (application && application->Groups->FindByTagNameExcept(name, Group)) {
-    errors->ShowError(GroupNameExists, {Noun, typed});
-    return;
-  }
-  SaveEdited(AddMode, Group, {""}, [&] {
-    Group->SetAddress(number);
-    Group->TagName->SetAsString(typed);
-  });
   SetModalResult(mrOk);
 }
 

@@ -82,7 +82,8 @@ void TddLevel::LoadForm() {
       AddNumberItem(combo, Level->GetAddress());
       combo->setCurrentIndex(0);
       combo->setEnabled(false);
-      form->edtName->setText(QString::fromStdString(Level->GetTagName()));
+      ShownName = Level->GetTagName();
+      form->edtName->setText(QString::fromStdString(ShownName));
     }
   }
   if (AddMode) NameFollows();
@@ -101,33 +102,40 @@ void TddLevel::NameFollows() {
 void TddLevel::OkClick() {
   TfrmLevelAssign* form = LevelForm();
   TErrorManager* errors = ErrorManager();
-  const std::string typed = form->edtName->text().toStdString();
-  const std::string name = Trim(typed);
-  if (name.empty()) {
+  const std::string typedName = form->edtName->text().toStdString();
+  if (Trim(typedName).empty()) {
     errors->ShowError(LevelNameBlank, {Noun});
     return;
   }
   TZarnGroup* group = OwnerGroup();
-  if (AddMode) {
-    if (group && group->FindLevelByTagName(typed)) {
-      errors->ShowError(LevelNameExists, {Noun, typed});
-      return;
+  int32_t value = 0;
+  std::string typed;
+  // Judged on the model as the gateway holds it now, after what a reconnect read again.
+  auto check = [&] {
+    value = AddMode ? SelectedValue() : Level->GetAddress();
+    typed = AddMode ? typedName : KeptOrTyped(typedName, ShownName, Level->GetTagName());
+    if (AddMode) {
+      if (group && group->FindLevelByTagName(typed)) {
+        errors->ShowError(LevelNameExists, {Noun, typed});
+        return false;
+      }
+      // Every value is named already: storing one would make a second level of it.
+      if (form->cmbLevelAddress->count() == 0) {
+        errors->ShowError(NoFreeLevelAddress, {Noun});
+        return false;
+      }
+    } else if (group && group->Levels->FindByTagNameExcept(Trim(typed), Level)) {
+      errors->ShowError(LevelNameExists, {Noun, Trim(typed)});
+      return false;
     }
-    // Every value is named already: storing one would make a second level of it.
-    if (form->cmbLevelAddress->count() == 0) {
-      errors->ShowError(NoFreeLevelAddress, {Noun});
-      return;
-    }
-  } else if (group && group->Levels->FindByTagNameExcept(name, Level)) {
-    errors->ShowError(LevelNameExists, {Noun, name});
+    return true;
+  };
+  if (!SaveEdited(AddMode, Level, {}, check, [&] {
+        Level->SetValue(value);
+        Level->SetAddress(value);
+        Level->TagName->SetAsString(typed);
+      }))
     return;
-  }
-  const int32_t value = SelectedValue();
-  SaveEdited(AddMode, Level, {}, [&] {
-    Level->SetValue(value);
-    Level->SetAddress(value);
-    Level->TagName->SetAsString(typed);
-  });
   SetModalResult(mrOk);
 }
 

@@ -23,6 +23,8 @@ class TddLevel : public TddFoundationObject {
   std::string Noun;
   // Replaces the standard second heading; empty: standard.
   std::string LongDescription;
+  // The name the form showed when it was loaded.
+  std::string ShownName;
 
   void CreateForm() override;
   void BindControls() override;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "installation/entity/TSaveRoad.h"
@@ -35,6 +36,7 @@
 #include "keshxml/Kel_TPersistableObject.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -502,17 +504,37 @@ bool SaveTellingWhatStood(const std::function<void()>& road, TSaveAsks asks) {
   return true;
 }
 
-void SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
-                const std::function<void()>& put) {
+namespace {
+
+// A check of the dialog's that refused the installer's values, having told him why.
+KEL_EXCEPTION(ECheckRefused, EAbort)
+
+}  // namespace
+
+bool SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
+                const std::function<bool()>& check, const std::function<void()>& put) {
   if (adding) {
+    // The model the checks judge is the one the add is saved into.
+    if (TQaldoCommunicator* communicator = object->GetCommunicator())
+      BeforeQaldoCommand(communicator);
+    ReadModelAgainIfOlder(object);
+    if (!check()) return false;
     put();
-    return;
+    return true;
   }
+  // Named as the installer knew it when he pressed OK.
   const std::string what = "the change of the " + LowerCase(object->GetGatewayKind()) + " \"" +
                            object->GetTagName() + "\"";
   TQaldoObjectChange change(object);
   try {
-    SaveTellingWhatStood([&] { change.Save(requests, put); });
+    SaveTellingWhatStood([&] {
+      change.Save(requests, [&] {
+        if (!check()) throw ECheckRefused();
+        put();
+      });
+    });
+  } catch (const ECheckRefused&) {
+    return false;
   } catch (const std::exception& failure) {
     // Nothing of the change stood and the model holds what the gateway holds again: the
     // installer hears the gateway's answer here. Passed on, a refusal would reach the dialog's
@@ -526,6 +548,7 @@ void SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string
                    ReasonInSentence(failure.what()) + "): what it holds is shown once it answers."
              : "The gateway did not take " + what + ". " + words});
   }
+  return true;
 }
 
 void TellObjectGone(const EQaldoObjectGone& gone, bool edited) {

@@ -257,13 +257,23 @@ void TellObjectGone(const EQaldoObjectGone& gone, bool edited = false);
 // installer's, and its read of an object gone is told as nothing read.
 enum class TSaveAsks { Change, Transfer };
 bool SaveTellingWhatStood(const std::function<void()>& road, TSaveAsks asks = TSaveAsks::Change);
-// The OK of a dialog that edits an object of the gateway's database: put gives the object the
-// values the installer sees, and they are saved against what the gateway holds
-// (TQaldoObjectChange), told as SaveTellingWhatStood tells. A lost connection passes on, the
-// model as the gateway held it, for the dialog to stay open. Adding: the values only go into the
-// model, for the caller's add.
-void SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
-                const std::function<void()>& put);
+// The OK of a dialog that edits an object of the gateway's database: check judges the
+// installer's values (a name another object holds) and tells why it refuses them (false); put
+// gives the object the values the installer sees, and they are saved against what the gateway
+// holds (TQaldoObjectChange), told as SaveTellingWhatStood tells. check runs after the held
+// repairs and the read of a model older than the connection, so that it judges the model as the
+// gateway holds it. A lost connection passes on, the model as the gateway held it, for the
+// dialog to stay open. Adding: the values only go into the model, for the caller's add. The
+// answer: false where check refused, and nothing was sent.
+bool SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
+                const std::function<bool()>& check, const std::function<void()>& put);
+// The text to save of a field an edit dialog showed: what the installer typed where he changed
+// it, else what the model holds now, which may have been read again from the gateway since the
+// dialog showed it (another program's change is not written back over).
+inline std::string KeptOrTyped(const std::string& typed, const std::string& shown,
+                               const std::string& now) {
+  return typed == shown ? now : typed;
+}
 // The same, answering whether what the road saved stands on the gateway (also where a step
 // after it failed): false where nothing of it stood (the object gone, the change taken back),
 // so that nothing that follows the save acts on it.

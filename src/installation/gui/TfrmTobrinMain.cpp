@@ -34,6 +34,7 @@
 #include "installation/gui/TobrinStartup.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnReadBack.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshgui/QtMessagePump.h"
@@ -460,6 +461,9 @@ void TfrmTobrinMain::ReadNetworksAgain() {
       network->ForgetRunState();
       network->LoadWith({"LoadStatus"});
     }
+    // Names, lists and values loaded before the loss are read again: another program, or the
+    // gateway restarted on other data, may have changed them meanwhile.
+    if (ShownProject) ReadProjectAgainIfOlder(ShownProject);
   });
   // The gateway is found again by the action of a row or a node, which still uses them: the
   // list and its rows are made afresh once that action is over, and a node expanded while the
