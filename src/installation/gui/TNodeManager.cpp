@@ -514,10 +514,10 @@ KEL_EXCEPTION(ECheckRefused, EAbort)
 bool SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
                 const std::function<bool()>& check, const std::function<void()>& put) {
   if (adding) {
-    // The model the checks judge is the one the add is saved into.
-    if (TQaldoCommunicator* communicator = object->GetCommunicator())
-      BeforeQaldoCommand(communicator);
-    ReadModelAgainIfOlder(object);
+    // The dialog reads nothing from the gateway: the add's own save runs what a lost gateway
+    // left held and meets what another program put at the number meanwhile, whose refusal shows
+    // theirs. A read here would end the dialog on a lost link, or refuse the number by the names
+    // of the object that took it.
     if (!check()) return false;
     put();
     return true;

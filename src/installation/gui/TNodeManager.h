@@ -263,8 +263,9 @@ bool SaveTellingWhatStood(const std::function<void()>& road, TSaveAsks asks = TS
 // holds (TQaldoObjectChange), told as SaveTellingWhatStood tells. check runs after the held
 // repairs and the read of a model older than the connection, so that it judges the model as the
 // gateway holds it. A lost connection passes on, the model as the gateway held it, for the
-// dialog to stay open. Adding: the values only go into the model, for the caller's add. The
-// answer: false where check refused, and nothing was sent.
+// dialog to stay open. Adding: check judges the model as it stands and the values only go into
+// the model, for the caller's add, which meets the gateway. The answer: false where check
+// refused, and nothing was sent.
 bool SaveEdited(bool adding, TQaldoObject* object, const std::vector<std::string>& requests,
                 const std::function<bool()>& check, const std::function<void()>& put);
 // The text to save of a field an edit dialog showed: what the installer typed where he changed
