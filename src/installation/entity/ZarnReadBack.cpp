@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 #include <pugixml.hpp>
@@ -377,17 +378,19 @@ void AddOidsBelow(const pugi::xml_node& node, std::vector<std::string>& held) {
 
 // Whether the model's object is one the gateway gave and does not hold: the highest such is
 // noted, and nothing below it.
-bool NotedGone(TQaldoObject* object, const std::vector<std::string>& held,
+bool NotedGone(TQaldoObject* object, const std::unordered_set<std::string>& held,
                std::vector<std::string>& gone) {
   if (!object || object->HasPlaceholderOid()) return false;
   const std::string oid = object->GetOIDText();
-  if (std::find(held.begin(), held.end(), oid) != held.end()) return false;
+  if (held.count(oid)) return false;
   gone.push_back(oid);
   return true;
 }
 
-void CollectGoneBelow(TProject* project, const std::vector<std::string>& held,
+// A set, so that the walk stays linear in the project's size.
+void CollectGoneBelow(TProject* project, const std::vector<std::string>& heldList,
                       std::vector<std::string>& gone) {
+  const std::unordered_set<std::string> held(heldList.begin(), heldList.end());
   for (int n = 0; n < project->Networks->GetCount(); ++n) {
     TZarnNetwork* network = project->Networks->NetworkAt(n);
     if (NotedGone(network, held, gone)) continue;
