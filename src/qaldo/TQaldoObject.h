@@ -191,12 +191,12 @@ class TQaldoObjectChange {
   // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
   // not asked before it answers again (the values are given back now).
   void ReadBack(bool askNow = true);
+  // The values as they stood when the change began, given back without asking the gateway.
+  void GiveBack();
 
  private:
   void TakeBefore();
   void SaveTaken(const TRequestList& requests);
-  // The values as they stood when the change began, given back without asking the gateway.
-  void GiveBack();
 
   TQaldoObject* Object;
   std::string Only;
