@@ -18,6 +18,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoLook.h"
@@ -54,6 +55,8 @@ struct THeldRepair {
   // gateway holds then.
   bool AwaitsAnswer = false;
   uint32_t FoundOn = 0;
+  // A take-back's object stays out of every read into the model while the take-back is held.
+  std::shared_ptr<TAwaitedAnswer> Awaited = nullptr;
 };
 
 // While the program closes: the installer can answer no later, so what a run finds is asked
@@ -129,6 +132,9 @@ void TakeParkedRepairs(TQaldoCommunicator* communicator) {
     return true;
   });
   if (taken.empty()) return;
+  for (THeldRepair& repair : taken)
+    if (repair.TakeBack)
+      repair.Awaited = std::make_shared<TAwaitedAnswer>(communicator, repair.Object.Oid);
   std::vector<THeldRepair>& held = HeldRepairs()[communicator];
   held.insert(held.begin(), taken.begin(), taken.end());
 }
@@ -420,8 +426,10 @@ const char* const ObjectGoneText =
 
 void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& savedProject, const std::string& told) {
-  Hold(communicator, {object, [](TQaldoCommunicator*) {}, true, savedProject, false, told, false,
-                      {}, true});
+  THeldRepair takeBack{
+      object, [](TQaldoCommunicator*) {}, true, savedProject, false, told, false, {}, true};
+  takeBack.Awaited = std::make_shared<TAwaitedAnswer>(communicator, object.Oid);
+  Hold(communicator, std::move(takeBack));
 }
 
 void SetHalfObjectShower(THalfObjectShower shower) { HalfObjectShower() = std::move(shower); }
@@ -593,6 +601,8 @@ bool ReadWhatHalfObjectsHold(TQaldoCommunicator* communicator, std::vector<THeld
 void KeepHalfObject(TQaldoCommunicator* communicator, const THeldRepair& half,
                     const std::string& xml) {
   KeptHalfObjects().push_back({communicator, half.Object.Oid});
+  // His answer is the one road by which it enters the model.
+  if (half.Awaited) half.Awaited->Answered();
   if (!HalfObjectShower()) return;
   try {
     HalfObjectShower()(communicator, half.Object, xml);
@@ -977,6 +987,7 @@ void ParkHeldRepairs(TQaldoCommunicator* communicator) {
   for (THeldRepair& repair : repairs) {
     repair.Object.Connection = 0;
     repair.AwaitsAnswer = false;
+    repair.Awaited.reset();
   }
   std::vector<TParkedRepairs>& parked = ParkedRepairs();
   auto same =

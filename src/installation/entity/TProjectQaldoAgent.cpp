@@ -14,6 +14,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_ObjectXML.h"
+#include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -306,7 +307,7 @@ void TProjectQaldoAgent::LoadNetworks() {
     // The reply is read as the program's own files are: the document parser takes the
     // several megabytes of a large project in a fraction of the checking parser's time, and
     // repairs a character that XML does not allow instead of refusing the whole project.
-    std::string text = ConvertProjectXML(command->Xml);
+    std::string text = ConvertProjectXML(WithoutWhatAwaitsAnswer(GetCommunicator(), command->Xml));
     LoadXMLTextInPlace(project, text);
     if (project->Address->GetAsString().empty()) project->Address->SetAsString(name);
     if (project->GetTagName().empty()) project->TagName->SetAsString(name);

@@ -16,6 +16,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
+#include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAttribute.h"
@@ -62,8 +63,10 @@ bool ReadServerObjectAtAddress(TQaldoAgent& agent, const std::string& path,
   auto command = MakeCommand<TqdcDBGetXML>(agent.GetCommunicator());
   command->Path = path + "/" + object->GetAddressDecimal();
   // Only the gateway's "not found" says it holds none there: a refused read passes on.
-  if (!ReadFindsHeld(*command) || command->Xml.find("<OID>") == std::string::npos) return false;
-  object->SetAsXML(ConvertNetworkItemXML(command->Xml));
+  if (!ReadFindsHeld(*command)) return false;
+  const std::string xml = WithoutWhatAwaitsAnswer(agent.GetCommunicator(), command->Xml);
+  if (xml.find("<OID>") == std::string::npos) return false;
+  object->SetAsXML(ConvertNetworkItemXML(xml));
   TakeBusObject(object, refusals);
   return true;
 }

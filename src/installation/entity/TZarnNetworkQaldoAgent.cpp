@@ -26,6 +26,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+#include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TGroupLanguage.h"
@@ -758,7 +759,7 @@ void TZarnNetworkQaldoAgent::XMLReload() {
   TRefusals refusals;
   bool refused = false;
   try {
-    take(ConvertNetworkXML(command->Xml));
+    take(ConvertNetworkXML(WithoutWhatAwaitsAnswer(GetCommunicator(), command->Xml)));
     refused = !TakeBusObject(network, refusals);
   } catch (...) {
     standAsItWas();

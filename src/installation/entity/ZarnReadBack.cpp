@@ -30,6 +30,7 @@
 #include "keshxml/Kel_TKeshObjectList.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/ModelStep.h"
+#include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAgent.h"
@@ -68,7 +69,7 @@ TObjectsBelow ItemsBelow(TKeshObjectCollection* list) {
           }};
 }
 
-TObjectsBelow ObjectsBelow(TQaldoObject* owner, const std::string& kind) {
+TObjectsBelow ListBelow(TQaldoObject* owner, const std::string& kind) {
   if (auto* network = dynamic_cast<TZarnNetwork*>(owner)) {
     if (kind == "Unit")
       return {network->Units,
@@ -100,6 +101,19 @@ TObjectsBelow ObjectsBelow(TQaldoObject* owner, const std::string& kind) {
               return KeptOnTheBus(project->Networks, network, refusals);
             }};
   return {};
+}
+
+// Whatever road reads the gateway's objects into the owner's list, a half object that waits
+// for the installer's answer stays out.
+TObjectsBelow ObjectsBelow(TQaldoObject* owner, const std::string& kind) {
+  TObjectsBelow below = ListBelow(owner, kind);
+  if (!below.Objects) return below;
+  below.TakeIn = [takeIn = std::move(below.TakeIn), on = owner->GetCommunicator()](
+                     const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
+    const std::string left = WithoutWhatAwaitsAnswer(on, xml);
+    return left.empty() ? nullptr : takeIn(left, refusals);
+  };
+  return below;
 }
 
 // Units stand on the network's bus; every other object is numbered below its owner.
@@ -455,7 +469,7 @@ void ReadProjectAgainIfOlder(TQaldoObject* object) {
   // or save.
   if (read->Execute() != TQaldoCommand::erCompleted) return;
   pugi::xml_document document;
-  if (!document.load_string(read->Xml.c_str())) return;
+  if (!document.load_string(WithoutWhatAwaitsAnswer(communicator, read->Xml).c_str())) return;
   pugi::xml_node root = document.document_element();
   if (!root) return;
   TKeshWorkSpace* space = project->TCustomKeshObject::GetWorkSpace();
