@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QString>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -919,16 +921,19 @@ INSTANTIATE_TEST_SUITE_P(Each, MatchSerialsPressedAgain, ::testing::Bool(),
 // Every road that readdresses a unit on the bus, after: nothing out of the way; a readdress the
 // gateway left unanswered, made by the same road or another; that, and the gateway restarted;
 // another program's move of the road's unit away, or of its own unit onto the road's unit's
-// address; and with the read of the units on the bus before the readdress answered with no unit
-// tree, or left unanswered. Each readdress goes only right after the gateway answered a read of
-// the network's units on the bus, and only where that read holds the unit the road means there;
-// a road that may not send moves nothing, the database unit neither, and says why. A road acts
-// on the address the gateway holds for the unit, read before it acts.
+// address, or of a unit of the same type without a serial number there; with the read of the
+// units on the bus before the readdress answered with no unit tree, left unanswered, or its link
+// dropped; and with the link dropped at the read of the address the gateway holds for the
+// database unit. Each readdress goes only after the gateway answered a read of the network's
+// units on the bus in the same road, one read for all the road's readdresses, and only where
+// that read holds the unit the road means there; a road that may not send moves nothing, the
+// database unit neither, and says why. A road acts on the address the gateway holds for the
+// unit, read before it acts.
 struct TReaddressRow {
   const char* Name;
   const char* Road;
-  // "answered", "silent_same", "silent_other", "restarted", "moved", "swapped", "unparsable"
-  // or "tree_silent".
+  // "answered", "silent_same", "silent_other", "restarted", "moved", "swapped", "serialless",
+  // "unparsable", "tree_silent", "tree_dropped" or "held_dropped".
   const char* Before;
 };
 
@@ -946,6 +951,9 @@ class ReaddressRoads : public PhysicalUnitsPanel,
     // Another program moves the road's unit on the gateway; then what this program did.
     std::function<void()> Move;
     std::function<void()> AfterMove;
+    // The database unit whose address the gateway holds the road reads first (none: the road
+    // reads none).
+    std::string HeldOid = {};
   };
   void MoveLiveUnit(long from, long to) {
     std::lock_guard lock(Server->Sim().State().Mutex);
@@ -963,7 +971,8 @@ class ReaddressRoads : public PhysicalUnitsPanel,
     TZarnUnit* dimmer = Network->Units->FindByAddress(12);
     TZarnUnit* keys = Network->Units->FindByAddress(14);
     auto readdressNode = [this](TZarnUnit* unit, int32_t to) {
-      SetModalAnswerer([to](QDialog& dialog) {
+      SetModalAnswerer([this, to](QDialog& dialog) {
+        AddressAsked = true;
         auto& form = dynamic_cast<TfrmGetNewAddress&>(dialog);
         if (!form.ReaddressCoupledUnit()) form.chkEnableReaddressCoupledUnit->click();
         form.cmbAddress->setCurrentIndex(form.cmbAddress->findText(QString::number(to)));
@@ -991,11 +1000,16 @@ class ReaddressRoads : public PhysicalUnitsPanel,
          {[this] { KeysAt25(); }, "set 254/p/14 address", 14,
           [this](int) {
             SetModalAnswerer([this](QDialog& dialog) {
-              auto& form = dynamic_cast<TfrmSerialReaddress&>(dialog);
-              QTest::mouseClick(form.btnReaddress, Qt::LeftButton);
-              for (int i = 0; i < form.RowCount(); ++i)
-                RowStatuses.push_back(form.RowStatus(form.Row(i)));
-              form.btnClose->click();
+              // The box the run's end shows inside the form is closed.
+              auto* form = dynamic_cast<TfrmSerialReaddress*>(&dialog);
+              if (!form) {
+                dialog.reject();
+                return;
+              }
+              QTest::mouseClick(form->btnReaddress, Qt::LeftButton);
+              for (int i = 0; i < form->RowCount(); ++i)
+                RowStatuses.push_back(form->RowStatus(form->Row(i)));
+              form->btnClose->click();
             });
             Panel->Commands.MatchSerials();
           },
@@ -1018,7 +1032,8 @@ class ReaddressRoads : public PhysicalUnitsPanel,
             EXPECT_EQ(GatewayAddress(dimmer->GetOIDText()), "50");
             EXPECT_NE(PanelUnit(50), nullptr);
             EXPECT_EQ(PanelUnit(31), nullptr);
-          }}},
+          },
+          dimmer->GetOIDText()}},
         // The keys were replaced: a new unit of their type answers at 255.
         {"node_reinstall",
          {[this] {
@@ -1054,6 +1069,8 @@ class ReaddressRoads : public PhysicalUnitsPanel,
   }
   // The statuses of the Match Serials form's rows as its last press left them.
   std::vector<std::string> RowStatuses;
+  // The node's Readdress asked the installer for the new address.
+  bool AddressAsked = false;
 };
 
 TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
@@ -1083,6 +1100,17 @@ TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
     live->Type = "KEY6";
     live->Serial = "99.9";
   }
+  // A unit of the road's unit's type stands at its address, telling no serial number.
+  std::string serialless;
+  if (before == "serialless") {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::LiveUnit* live =
+        Server->Sim().State().Db.FindProject("DEMO")->LiveNet(254).FindUnit(road.Source);
+    ASSERT_NE(live, nullptr);
+    ASSERT_FALSE(live->Serial.empty());
+    live->Serial.clear();
+    serialless = live->Type;
+  }
   if (HasFatalFailure()) return;
   // The restarted gateway holds the bus of its fixture: the road's unit may be gone from it.
   bool gone = false;
@@ -1099,6 +1127,10 @@ TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
     Server->Fault("error \"347 <Network><Unit><Address>\" \"200 OK\" for \"TreeXML 254\" times 1");
   else if (before == "tree_silent")
     Server->Fault("silence for \"TreeXML 254\" times 1");
+  else if (before == "tree_dropped")
+    Server->Fault("disconnect for \"TreeXML 254\" times 1");
+  else if (before == "held_dropped")
+    Server->Fault("disconnect for \"dbget !" + road.HeldOid + "/Address\" times 1");
   // The road's action after its own acts on another unit where it has one to choose.
   const int run = before == "silent_same" || before == "restarted" ? 1 : 0;
   Shown.clear();
@@ -1108,18 +1140,48 @@ TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
     ztest::TReplyClock clock(Server->Sim());
     plat::TScopedClock scope(clock);
     if (before == "tree_silent") clock.JumpOnceFaultsTaken();
-    road.Run(run);
-  }
-  Server->Sim().State().Faults.Clear();
-  const std::vector<std::string> lines = Sent(offset);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (IsReaddress(lines[i])) {
-      EXPECT_TRUE(i > 0 && lines[i - 1].find("TreeXML 254") != std::string::npos)
-          << "not right after a read of the bus: " << ::testing::PrintToString(lines);
+    try {
+      road.Run(run);
+    } catch (const std::exception&) {
+      // A lost link passes on to the program's report of the action (its gateway watch).
     }
+  }
+  // Only the database unit's roads read the address the gateway holds for it.
+  const bool dropped = before == "tree_dropped" || before == "held_dropped";
+  EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the fault was never met";
+  Server->Sim().State().Faults.Clear();
+  if (dropped) {
+    WaitForTheLoss();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+  }
+  const std::vector<std::string> lines = Sent(offset);
+  // One read of the bus serves the road's readdresses: none of them goes before a read, none
+  // after a second one, and where nothing was out of the way, the road reads the bus once.
+  size_t reads = 0;
+  std::optional<size_t> readsAtFirst;
+  for (const std::string& line : lines) {
+    if (line.find("TreeXML 254") != std::string::npos) ++reads;
+    if (!IsReaddress(line)) continue;
+    if (!readsAtFirst) readsAtFirst = reads;
+    EXPECT_GE(reads, 1u) << "before a read of the bus: " << ::testing::PrintToString(lines);
+    EXPECT_EQ(reads, *readsAtFirst)
+        << "the bus read again between the road's readdresses: " << ::testing::PrintToString(lines);
+  }
+  if (before == "answered") {
+    EXPECT_EQ(reads, 1u) << ::testing::PrintToString(lines);
   }
   const bool sent = std::any_of(lines.begin(), lines.end(), IsReaddress);
   std::vector<std::string> told = RowStatuses;
+  if (dropped) {
+    EXPECT_FALSE(sent) << ::testing::PrintToString(lines);
+    for (const std::string& line : lines)
+      EXPECT_FALSE(line.find("dbset") != std::string::npos &&
+                   line.find("/Address ") != std::string::npos)
+          << line;
+    // The address the gateway holds unread, the installer is not asked for a new one.
+    EXPECT_FALSE(AddressAsked && before == "held_dropped");
+    return;
+  }
   for (const auto& details : Details) told.insert(told.end(), details.begin(), details.end());
   if (before == "moved") {
     road.AfterMove();
@@ -1131,10 +1193,13 @@ TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
     return;
   }
   const std::map<std::string, std::string> notSent = {
-      {"restarted", "Not sent: the gateway holds no unit at address " +
-                        std::to_string(road.Source)},
+      {"restarted",
+       "Not sent: the gateway holds no unit at address " + std::to_string(road.Source)},
       {"swapped", "Not sent: the gateway holds another unit at address " +
                       std::to_string(road.Source) + " (KEY6, serial number 99.9)"},
+      {"serialless", "Not sent: the gateway holds another unit at address " +
+                         std::to_string(road.Source) + " (" + serialless +
+                         ", without a serial number)"},
       {"unparsable", "Not sent: The gateway's list of the units on the bus could not be read."},
       {"tree_silent", "The gateway did not answer within"}};
   if (!notSent.count(before) || (before == "restarted" && !gone)) {
@@ -1156,18 +1221,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn([] {
       std::vector<TReaddressRow> rows;
       static std::vector<std::string> names;
-      static const char* const Befores[] = {"answered", "silent_same", "silent_other",
-                                            "restarted", "moved",       "swapped",
-                                            "unparsable", "tree_silent"};
+      // Only the database unit's Readdress reads the address the gateway holds for it first.
+      const auto applies = [](const std::string& road, const std::string& before) {
+        return before != "held_dropped" || road == "node_readdress";
+      };
+      static const char* const Befores[] = {
+          "answered",   "silent_same", "silent_other", "restarted",    "moved",       "swapped",
+          "serialless", "unparsable",  "tree_silent",  "tree_dropped", "held_dropped"};
       for (const char* road : {"panel_set_address", "set_address_to_database", "match_serials",
                                "node_readdress", "node_reinstall"})
         for (const char* before : Befores)
-          names.push_back(std::string(road) + "_" + before);
+          if (applies(road, before)) names.push_back(std::string(road) + "_" + before);
       size_t i = 0;
       for (const char* road : {"panel_set_address", "set_address_to_database", "match_serials",
                                "node_readdress", "node_reinstall"})
         for (const char* before : Befores)
-          rows.push_back({names[i++].c_str(), road, before});
+          if (applies(road, before)) rows.push_back({names[i++].c_str(), road, before});
       return rows;
     }()),
     [](const ::testing::TestParamInfo<TReaddressRow>& info) {
@@ -1176,8 +1245,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The unit node reads the address the gateway holds before it acts; a Delete the installer
 // gives while that read waits (the key pressed again, or after a Readdress) does not start
-// inside the first action, which would go on with a unit the second freed. Left unanswered, the
-// read ends the first action too: it does not go on with an address it could not check.
+// inside the first action, which would go on with a unit the second freed, and he is told so
+// once the first has ended. Left unanswered, the read ends the first action too: it does not go
+// on with an address it could not check.
 TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheFirst) {
   // The Readdress first: the form is closed, the dimmer stays for the Delete.
   for (const std::string first : {"readdress", "delete"}) {
@@ -1195,7 +1265,13 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
           if (TTreeNode* row = DatabaseRow(12)) NodeManagerOf(row)->Delete();
         },
         Qt::QueuedConnection);
-    SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
+    // The boxes in words of the program's own, in the order shown.
+    std::vector<std::string> boxes;
+    SetModalAnswerer([&boxes](QDialog& dialog) {
+      if (auto* box = dynamic_cast<QMessageBox*>(&dialog))
+        boxes.push_back(box->text().toStdString());
+      dialog.reject();
+    });
     Shown.clear();
     Details.clear();
     uint64_t offset = 0;
@@ -1216,6 +1292,16 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
     }
     Server->Sim().State().Faults.Clear();
     ASSERT_TRUE(PingAnswered(Ws->Communicator));
+    const std::vector<std::string> toldInside = boxes;
+    bool due = false;
+    AfterWork(Form.get(), [&due] { due = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&due] { return due; }, 60000));
+    // The Delete turned away is told once, not inside the first action's wait.
+    EXPECT_THAT(toldInside,
+                ::testing::Not(::testing::Contains(::testing::HasSubstr("was still under way"))));
+    EXPECT_THAT(boxes, ::testing::ElementsAre(::testing::HasSubstr(
+                           "Another action on the units was still under way, so the one you "
+                           "chose was not started.")));
     // Neither action went on: no question, no delete, no readdress; the first told the silence.
     EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2011), 0);
     const std::vector<std::string> lines = Server->ReceivedLines(offset);

@@ -31,6 +31,7 @@
 //     ReadPhysicalGroups, TransferNetworkToDatabase and IsProgrammable may be replaced.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -68,6 +69,48 @@ class EReaddressNotSent : public Exception {
             "Not sent: the gateway left an earlier readdress unanswered, so the units on the bus "
             "are not known. Scan the network to read them, then readdress again.") {}
   explicit EReaddressNotSent(const std::string& why) : Exception("Not sent: " + why) {}
+};
+
+// The units on a network's bus as a road read them, kept while the road readdresses: a road
+// that moves several units (Match Serials, units moved aside) reads the bus once and follows
+// its own readdresses in what it read, so that what it reads grows with the bus, not with the
+// bus times the units it moves. The read stands only for its network and the connection it came
+// on (a lost link, a restarted gateway: read again); a readdress the gateway refused or left
+// unanswered leaves the bus unknown, and the next check reads it again. Where no road holds
+// one in use (TInUse), every check reads the bus afresh.
+class TBusUnitsRead {
+ public:
+  // While it stands, the unit agent's checks and readdresses use and keep the read up to date.
+  class TInUse {
+   public:
+    explicit TInUse(TBusUnitsRead& read) : Outer(Current) { Current = &read; }
+    ~TInUse() { Current = Outer; }
+    TInUse(const TInUse&) = delete;
+    TInUse& operator=(const TInUse&) = delete;
+
+   private:
+    TBusUnitsRead* Outer;
+  };
+  static TBusUnitsRead* InUse() { return Current; }
+  // Whether it holds a read of that network on that connection.
+  bool Holds(const std::string& networkOid, int32_t network, uint32_t connection) const {
+    return Read && NetworkOid == networkOid && Network == network && Connection == connection;
+  }
+  void Forget() { Read = false; }
+  struct TUnit {
+    int32_t Address = -1;  // -1: an address no bus can have, never matched
+    std::string Type;
+    std::string Serial;  // empty: the gateway told none
+  };
+  std::vector<TUnit> Units;
+
+ private:
+  friend class TZarnUnitQaldoAgent;
+  static inline TBusUnitsRead* Current = nullptr;
+  bool Read = false;
+  std::string NetworkOid;
+  int32_t Network = -1;
+  uint32_t Connection = 0;
 };
 
 class TUnitHintItem : public TBASEObject {
@@ -226,7 +269,8 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void ReadUnitAttributes(bool database);
   // The database copy's address as the gateway holds it, into the unit; a refusal keeps the
   // model's. Where silencePasses (the "DatabaseAddress" verb: a road about to act on the
-  // address), a silence passes on rather than leaving the model's address unchecked.
+  // address), a silence or a lost link passes on rather than leaving the model's address
+  // unchecked.
   void ReadDatabaseAddress(bool silencePasses = false);
   void EnsureTagName();
   void ReadState();
@@ -258,9 +302,11 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void RemoveHint(TClass exceptionClass, const std::string& hint) {
     Hints.RemoveHint(exceptionClass, hint);
   }
-  // Reads the network's units on the bus (one command) and raises EReaddressNotSent unless the
-  // unit stands at its address there, of its type and, where both are known, its serial number
-  // ("BusUnitCheck"). A silence or a lost connection passes on.
+  // Reads the network's units on the bus (one command, or the road's read: TBusUnitsRead) and
+  // raises EReaddressNotSent unless the unit stands at its address there, of its type and its
+  // serial number, none where the model holds none ("BusUnitCheck"). A silence or a lost
+  // connection passes on. The index of the unit in the read.
+  size_t CheckBusUnit(TBusUnitsRead& bus);
   void CheckBusUnit();
   // Sends the readdress only right after CheckBusUnit found the unit: a readdress moves whatever
   // stands at the address, and the bus may have changed since the found units were read (a

@@ -4,6 +4,7 @@
 // (one unit's parameters into another's database copy).
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 
+#include <cstddef>
 #include <exception>
 #include <map>
 #include <optional>
@@ -132,51 +133,84 @@ bool TZarnUnitQaldoAgent::RunChecksumTest(const TRequestList& requests) {
 
 // --- re-addressing and the part name
 
-void TZarnUnitQaldoAgent::CheckBusUnit() {
+size_t TZarnUnitQaldoAgent::CheckBusUnit(TBusUnitsRead& bus) {
   TZarnUnit* unit = GetUnit();
-  TOwned<TZarnNetworkQaldoAgent> networkAgent(New<TZarnNetworkQaldoAgent>());
-  networkAgent->Target = GetNetwork();
-  TOwned<TCachedNetwork> tree;
-  try {
-    tree = ReadUnitTree(networkAgent.get());
-  } catch (const EUnitTreeUnreadable& unreadable) {
-    throw EReaddressNotSent(std::string(unreadable.what()) +
-                            " Scan the network to read them, then readdress again.");
+  TZarnNetwork* network = GetNetwork();
+  const uint32_t connection = GetCommunicator()->ConnectionNumber();
+  if (!bus.Holds(network->GetOIDText(), network->GetNetworkNumber(), connection)) {
+    bus.Forget();
+    TOwned<TZarnNetworkQaldoAgent> networkAgent(New<TZarnNetworkQaldoAgent>());
+    networkAgent->Target = network;
+    TOwned<TCachedNetwork> tree;
+    try {
+      tree = ReadUnitTree(networkAgent.get());
+    } catch (const EUnitTreeUnreadable& unreadable) {
+      throw EReaddressNotSent(std::string(unreadable.what()) +
+                              " Scan the network to read them, then readdress again.");
+    }
+    bus.Units.clear();
+    for (int i = 0; i < tree->Units->GetCount(); ++i) {
+      TCachedPhysicalUnit* found = tree->Units->UnitAt(i);
+      TBusUnitsRead::TUnit read;
+      try {
+        read.Address = zarn_agent::FoundUnitAddress(found->Address->GetAsString());
+      } catch (const std::exception&) {
+        read.Address = -1;
+      }
+      read.Type = Trim(found->Type->GetAsString());
+      read.Serial = Trim(found->SerialNo->GetAsString());
+      if (read.Serial == "{none}") read.Serial.clear();
+      bus.Units.push_back(std::move(read));
+    }
+    bus.Read = true;
+    bus.NetworkOid = network->GetOIDText();
+    bus.Network = network->GetNetworkNumber();
+    bus.Connection = connection;
   }
   const int32_t address = unit->GetAddress();
   const std::string at = "at address " + std::to_string(address);
-  for (int i = 0; i < tree->Units->GetCount(); ++i) {
-    TCachedPhysicalUnit* found = tree->Units->UnitAt(i);
-    int32_t foundAddress = -1;
-    try {
-      foundAddress = zarn_agent::FoundUnitAddress(found->Address->GetAsString());
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (foundAddress != address) continue;
-    const std::string type = Trim(found->Type->GetAsString());
-    std::string serial = Trim(found->SerialNo->GetAsString());
-    if (serial == "{none}") serial.clear();
-    const std::string ours = Trim(unit->GetSerialNumber());
-    // The unit holds the serial number as stored from the gateway's text, not that text.
-    if (SameText(type, Trim(unit->GetUnitType())) &&
-        (serial.empty() || ours.empty() || SameText(StoredSerialNumber(serial), ours)))
-      return;
-    throw EReaddressNotSent("the gateway holds another unit " + at + " (" + type +
-                            (serial.empty() ? "" : ", serial number " + serial) +
-                            "): another program may have moved the units.");
+  const std::string ours = Trim(unit->GetSerialNumber());
+  for (size_t i = 0; i < bus.Units.size(); ++i) {
+    const TBusUnitsRead::TUnit& found = bus.Units[i];
+    if (found.Address != address) continue;
+    // The unit holds the serial number as stored from the gateway's text, not that text. A unit
+    // the bus tells without one is not the model's unit that has one, nor the other way round:
+    // the same type alone is any unit of that type another program put there.
+    const bool sameSerial = found.Serial.empty()
+                                ? ours.empty()
+                                : !ours.empty() && SameText(StoredSerialNumber(found.Serial), ours);
+    if (SameText(found.Type, Trim(unit->GetUnitType())) && sameSerial) return i;
+    throw EReaddressNotSent(
+        "the gateway holds another unit " + at + " (" + found.Type +
+        (found.Serial.empty() ? ", without a serial number" : ", serial number " + found.Serial) +
+        "): another program may have moved the units.");
   }
   throw EReaddressNotSent("the gateway holds no unit " + at +
                           ": another program may have moved it.");
 }
 
+void TZarnUnitQaldoAgent::CheckBusUnit() {
+  TBusUnitsRead own;
+  CheckBusUnit(TBusUnitsRead::InUse() ? *TBusUnitsRead::InUse() : own);
+}
+
 void TZarnUnitQaldoAgent::ReAddress() {
   TZarnUnit* unit = GetUnit();
-  CheckBusUnit();
+  TBusUnitsRead own;
+  TBusUnitsRead& bus = TBusUnitsRead::InUse() ? *TBusUnitsRead::InUse() : own;
+  const size_t found = CheckBusUnit(bus);
   auto command = MakeCommand<TqdcSet>(GetCommunicator());
   command->Target = AddressText();
   command->Value = "address " + std::to_string(unit->NewAddress);
-  command->Execute();
+  try {
+    command->Execute();
+  } catch (...) {
+    // Refused or unanswered, the readdress met a bus other than the one read, or may have
+    // moved the unit: what was read holds no more.
+    bus.Forget();
+    throw;
+  }
+  bus.Units[found].Address = unit->NewAddress;
   unit->SetAddress(unit->NewAddress);
   unit->SetUnitAddress(unit->NewAddress);
 }

@@ -1,10 +1,12 @@
 #include "installation/gui/TPhysicalUnitsCommands.h"
 
+#include <QCoreApplication>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
+#include "installation/gui/Kel_TfrmHint.h"
 #include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TfrmChooseProgrammingTransfer.h"
@@ -34,6 +37,7 @@
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
@@ -47,6 +51,9 @@ namespace {
 
 const char* const TransferProgressText = "Transferring programming to Database: %d%% complete";
 const char* const SoftwareUpdateRequired = "Software update required";
+const char* const UnitActionUnderWayText =
+    "Another action on the units was still under way, so the one you chose was not started. "
+    "Choose it again if it is still needed.";
 const char* const TransferFailedDetail =
     "Warning: Transfer of programming information failed for one or more units";
 // A network made behind a bridge is named by this, a blank and its number.
@@ -384,6 +391,18 @@ bool TellPanelReaddressFailure(const std::exception& failure) {
   return TellGatewayAnswer(3059, failure);
 }
 
+TUnitActionScope::TUnitActionScope() : Own(!Running) {
+  Running = true;
+  if (Own || RefusalTold) return;
+  // Shown inside the wait of the action under way, the box would hold that action until it is
+  // closed: it comes once that action has ended.
+  RefusalTold = true;
+  AfterWork(QCoreApplication::instance(), [] {
+    RefusalTold = false;
+    ShowPlainMessage(UnitActionUnderWayText);
+  });
+}
+
 void RefreshUnitRows(TBrowserContext* browser) {
   if (!browser || !browser->ListView) return;
   for (int i = 0; i < browser->ListView->topLevelItemCount(); ++i)
@@ -410,7 +429,9 @@ void TBusReaddresses::Load(TZarnUnit* unit, const char* verb) {
     if (FailureWords.empty()) FailureWords = words;
     throw EBusReaddressFailed(words);
   }
+  if (!Bus) Bus = std::make_shared<TBusUnitsRead>();
   try {
+    const TBusUnitsRead::TInUse read(*Bus);
     unit->LoadWith({verb});
   } catch (const std::exception& e) {
     Silent = LeftUnanswered(e);

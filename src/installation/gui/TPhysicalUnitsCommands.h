@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "kel_common/Kel_Exception.h"
 
 class TBrowserContext;
+class TBusUnitsRead;
 class TZarnNetwork;
 class TnmNetwork;
 class TZarnUnit;
@@ -59,7 +61,8 @@ bool TellPanelReaddressFailure(const std::exception& failure);
 // the road sends nothing more. Each readdress goes only right after the gateway answered a read
 // of the network's units on the bus that holds the unit where the road expects it (the unit
 // agent's ReAddress): whatever an earlier silence, another program or a reopened project left,
-// no readdress moves a unit the road did not mean.
+// no readdress moves a unit the road did not mean. The road reads the bus once for its
+// readdresses (TBusUnitsRead); a new run of the road (NewRun) reads it again.
 class TBusReaddresses {
  public:
   // The gateway's answer to the first readdress it refused or left unanswered, in the words a
@@ -91,9 +94,13 @@ class TBusReaddresses {
   // The gateway's words for the first readdress it refused or left unanswered since the last
   // take (a run's row tells its own unit's); empty where there was none.
   std::string TakeFailureWords();
+  // The next readdress reads the bus again: the installer's time since the last run may have
+  // let another program move units.
+  void NewRun() { Bus.reset(); }
 
  private:
   void Load(TZarnUnit* unit, const char* verb);
+  std::shared_ptr<TBusUnitsRead> Bus;
   std::string FailureWords;
   // The gateway left the last readdress it was sent unanswered.
   bool Silent = false;
@@ -109,10 +116,11 @@ bool ReadFoundUnitsBack(TZarnNetwork* network, TBrowserContext* browser,
 // One unit action of the program at a time. A readdress, a delete or a reinstall of a unit waits
 // on the gateway and pumps the installer's clicks meanwhile: one started inside another would act
 // on units the first reads back anew or frees. An action whose scope is not Taken() (another
-// runs) is not started.
+// runs) is not started; the installer is told so once the action under way has ended, once
+// however often he asked meanwhile.
 class TUnitActionScope {
  public:
-  TUnitActionScope() : Own(!Running) { Running = true; }
+  TUnitActionScope();
   ~TUnitActionScope() {
     if (Own) Running = false;
   }
@@ -122,6 +130,7 @@ class TUnitActionScope {
 
  private:
   static inline bool Running = false;
+  static inline bool RefusalTold = false;
   bool Own;
 };
 // Every unit row of the browser's list drawn again (the match column follows the found units).

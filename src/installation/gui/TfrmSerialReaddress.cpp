@@ -177,6 +177,8 @@ void TfrmSerialReaddress::btnReaddressClick() {
       FollowFoundUnits(identities);
       if (OnFoundUnitsShown) OnFoundUnitsShown();
     });
+    // One read of the bus serves every row of this press.
+    Readdresses.NewRun();
     RunOverRows("readdressed", [&] {
       for (int i = 0; i < RowCount(); ++i) {
         QTreeWidgetItem* row = Row(i);
