@@ -2183,6 +2183,14 @@ TEST_F(PhysicalUnitsCommands, EveryRunOverSeveralObjectsHoldsWhatTheGatewayHolds
       if (gone) {
         EXPECT_THAT(told, ::testing::HasSubstr(goneWords));
         EXPECT_EQ(Ws->FindObjectByOID(oid), nullptr);
+        // The run stops at the first answer that its network is gone, and tells it once.
+        if (meets == mNetworkGone) {
+          size_t times = 0;
+          for (size_t at = told.find(goneWords); at != std::string::npos;
+               at = told.find(goneWords, at + 1))
+            ++times;
+          EXPECT_EQ(times, 1u) << told;
+        }
         if (meets == mGone && road.AfterGone) road.AfterGone(this);
       } else {
         EXPECT_THAT(told, ::testing::Not(::testing::HasSubstr(goneWords)));

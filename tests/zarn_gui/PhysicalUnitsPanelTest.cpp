@@ -1323,6 +1323,34 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
   }
 }
 
+// A network the model let go (another program deleted it on the gateway) leaves the units panel
+// without one: no action of the panel, by button, key or double click, reaches the gateway or
+// the network it held.
+TEST_F(PhysicalUnitsPanel, NoActionRunsOnceItsNetworkWasLetGo) {
+  TfrmPhysicalUnitsDisplay* form = Panel->Display();
+  // As the panel's watch on its network leaves it when the network goes.
+  Panel->SetNetwork(nullptr);
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  Dialogs.clear();
+  Shown.clear();
+  for (QAction* item : form->findChildren<QAction*>()) {
+    SCOPED_TRACE(item->objectName().toStdString());
+    item->setEnabled(true);
+    item->trigger();
+  }
+  for (const Qt::KeyboardModifiers shift :
+       {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+    int key = Qt::Key_F6;
+    Panel->KeyDown(key, shift);
+  }
+  Q_EMIT form->lsvUnits->itemDoubleClicked(nullptr, 0);
+  ASSERT_TRUE(PingAnswered(Ws->Communicator));
+  EXPECT_THAT(Server->ReceivedLines(offset), ::testing::ElementsAre(::testing::HasSubstr("noop")));
+  EXPECT_THAT(Dialogs, ::testing::IsEmpty());
+  EXPECT_THAT(Shown, ::testing::IsEmpty());
+}
+
 // A unit tree the gateway answers with text that is no tree is no empty bus: a read-back of it
 // keeps the found units.
 TEST_F(PhysicalUnitsPanel, AnUnreadableUnitTreeKeepsTheFoundUnits) {

@@ -617,6 +617,8 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
     NotDone.push_back({words, "the connection was lost before it was reached", nullptr, {}});
     return false;
   }
+  // Told once, with the object that met it: the rest left the model with their network.
+  if (NetworkGone) return false;
   PendingHalf.clear();
   PendingTell = nullptr;
   bool did = false;
@@ -640,6 +642,9 @@ bool TEachObject::Do(const std::string& words, const std::function<bool()>& step
     // owner went too leaves the run short: nothing can follow it in that owner.
     Gone.push_back({words, e.Deleting && !e.OwnerGone ? std::string() : std::string(e.what()),
                     std::current_exception(), {}});
+    // Every run works within one network: once it is gone, no next step means anything. A
+    // delete of the network itself that it met deleted already is no such answer.
+    if (e.Kind == "network" && !(e.Deleting && !e.OwnerGone)) NetworkGone = true;
     return e.Deleting;
   } catch (const std::exception& e) {
     if (EndsTheRun(e)) LostAt = words;

@@ -91,7 +91,8 @@ bool InterfaceSaveCarries(TNetworkInterface* link, const std::string& name);
 // an add leaves is noted for the run's end, not told where the add meets it. An object the
 // gateway answered as deleted by another program is read as every single road reads it
 // (EQaldoObjectGone): it leaves the model once the run has ended, is not done, and the end
-// names it as gone, a delete as done already; the rest of the run goes on.
+// names it as gone, a delete as done already; the rest of the run goes on, but where the network
+// the run works in went: that ends the run, told once with the object that met it.
 class TEachObject {
  public:
   TEachObject();
@@ -164,6 +165,8 @@ class TEachObject {
   std::string PendingHalf;
   std::function<void(bool)> PendingTell;
   bool RefusalsTold = false;
+  // The gateway answered that the run's network is gone: no step runs after it.
+  bool NetworkGone = false;
   TEachObject* Outer = nullptr;
 };
 // Whether a failure of one object's step ends a run over several objects: the connection lost,

@@ -507,7 +507,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
   form->btnUnravel->setEnabled(false);
   auto bind = [this, form](QAction* item, std::function<void()> command) {
     QObject::connect(item, &QAction::triggered, Context(),
-                     Reporting([command] { RunGatewayAction(command); }));
+                     Reporting([this, command] { RunOnNetwork(command); }));
     (void)form;
   };
   bind(form->btnRescanNetwork, [this] { ScanNetwork(); });
@@ -544,7 +544,7 @@ void TddPhysicalUnitsDisplay::BindControls() {
     LastTransferDone = Commands.LastTransferDone;
   });
   QObject::connect(form->lsvUnits, &QTreeWidget::itemDoubleClicked, Context(),
-                   Reporting([this] { RunGatewayAction([this] { EditUnit(); }); }));
+                   Reporting([this] { RunOnNetwork([this] { EditUnit(); }); }));
   form->OnKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { KeyDown(key, shift); };
   form->SelectionHook = [this] { SelectionChanged(); };
   form->SelectionHookHeld = &SelectingRows;
@@ -839,14 +839,21 @@ void TddPhysicalUnitsDisplay::ClearSelection() {
 void TddPhysicalUnitsDisplay::KeyDown(int& key, Qt::KeyboardModifiers shift) {
   if (key == Qt::Key_F6 && !(shift & Qt::ShiftModifier)) {
     key = 0;
-    RunGatewayAction([this] { ReaddressDatabaseUnit(); });
+    RunOnNetwork([this] { ReaddressDatabaseUnit(); });
   } else if (key == Qt::Key_A && (shift & Qt::ControlModifier)) {
     key = 0;
     Display()->lsvUnits->selectAll();
   } else if (key == Qt::Key_F6) {
     key = 0;
-    RunGatewayAction([this] { Commands.SetAddress(); });
+    RunOnNetwork([this] { Commands.SetAddress(); });
   }
+}
+
+void TddPhysicalUnitsDisplay::RunOnNetwork(const std::function<void()>& action) {
+  // Asked once the gateway lost meanwhile was tried: what that found may have let the network go.
+  RunGatewayAction([this, &action] {
+    if (Network) action();
+  });
 }
 
 std::vector<TZarnUnit*> TddPhysicalUnitsDisplay::SelectedUnits() {

@@ -157,6 +157,10 @@ class TddPhysicalUnitsDisplay : public TddFoundationObject {
   void ClearSelection();
   // F6, Shift+F6 and Ctrl+A; a handled key becomes 0.
   void KeyDown(int& key, Qt::KeyboardModifiers shift);
+  // The one road of the installer's actions on the panel (its buttons, keys and double click):
+  // an action runs only on the network the panel holds. A network the model let go (another
+  // program deleted it on the gateway) leaves the panel without one, and nothing runs.
+  void RunOnNetwork(const std::function<void()>& action);
   void EditUnit();
   bool IsNetworkUnitEdited();
   void RefreshBrowserRows();
