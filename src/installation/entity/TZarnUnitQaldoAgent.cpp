@@ -1356,10 +1356,8 @@ void TZarnUnitQaldoAgent::ReadDatabaseAddress(bool silencePasses) {
     text = DbGetValue(unit->GetObjectPath(), "Address");
   } catch (const EQaldoCommandTimeOut&) {
     if (silencePasses) throw;
-  } catch (const EKeshPersistenceException& e) {
-    if (silencePasses && IsConnectionLoss(e)) throw;
-  } catch (const EQaldoCommandError& e) {
-    if (silencePasses && IsConnectionLoss(e)) throw;
+  } catch (const EKeshPersistenceException&) {
+  } catch (const EQaldoCommandError&) {
   }
   if (int held = 0; TryStrToInt(Trim(text), held) &&
       held >= 0 && held <= UnitByteMax && held != unit->GetAddress())

@@ -269,8 +269,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   void ReadUnitAttributes(bool database);
   // The database copy's address as the gateway holds it, into the unit; a refusal keeps the
   // model's. Where silencePasses (the "DatabaseAddress" verb: a road about to act on the
-  // address), a silence or a lost link passes on rather than leaving the model's address
-  // unchecked.
+  // address), a silence passes on rather than leaving the model's address unchecked.
   void ReadDatabaseAddress(bool silencePasses = false);
   void EnsureTagName();
   void ReadState();
