@@ -182,6 +182,16 @@ class TDialogFilter : public TExceptionFilter {
   }
 };
 
+// An abort was told where it was raised, or asked for by the user.
+bool IsAbort(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const EAbort&) {
+    return true;
+  } catch (...) {}
+  return false;
+}
+
 // The program's own reading of a failure comes first, as the error manager gives it.
 bool ReadByProgram(const std::exception_ptr& e) {
   TErrorManager* errors = ErrorManager();
@@ -245,6 +255,8 @@ void TExceptionHook::HandleException(std::exception_ptr e) {
     info.CallStack = CaptureCallStack(&info.Address);
     if (ReadByProgram(e)) {
       // Told as what it is (the browser program's lost gateway), not as a report.
+    } else if (IsAbort(e)) {
+      // Told where it was raised, or asked for by the user: no report.
     } else if (TExceptionFilter* filter = FilterFor(e)) {
       filter->FormatMessage(info);
       filter->WriteLog(info);

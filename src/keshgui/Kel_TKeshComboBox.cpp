@@ -3,11 +3,13 @@
 #include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <optional>
 
 #include "keshxml/Kel_TCustomKeshObject.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshHandle.h"
 #include "keshxml/Kel_TObjectAttribute.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/QtMessagePump.h"
 #include "keshgui/ReportingApplication.h"
@@ -161,10 +163,14 @@ void TKeshComboBox::FitDropDownWidth() {
 
 void TKeshComboBox::SelectCurrent() {
   if (OnBeforeChange) OnBeforeChange(this);
-  int row = currentIndex();
-  TKeshHandle* list = KeshListController->GetHandle();
-  list->SetItemIndex(row >= 0 ? itemData(row).toInt() : -1);
-  KeshController->SetElement(list->GetElement());
+  {
+    std::optional<TLook> look;
+    if (!ChoiceLook.empty()) look.emplace(ChoiceLook);
+    int row = currentIndex();
+    TKeshHandle* list = KeshListController->GetHandle();
+    list->SetItemIndex(row >= 0 ? itemData(row).toInt() : -1);
+    KeshController->SetElement(list->GetElement());
+  }
   emit changed();
   ShowCurrent();
 }

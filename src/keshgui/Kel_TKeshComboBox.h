@@ -44,6 +44,9 @@ class TKeshComboBox : public TCustomKeshComboBox, public TKeshBoundControl {
   // Before the chosen row is handed to the controller; clearing the selection there
   // writes nothing.
   std::function<void(TKeshComboBox* Sender)> OnBeforeChange;
+  // Set where a choice only changes what the model shows (kel_common/Kel_Look.h): the bound
+  // element is changed as a look of that name, and nothing it sets off writes to a peer.
+  std::string ChoiceLook;
   TKeshItemIncludeEvent OnIncludeItem;
   // Set from code: whether to list an item of the list.
   std::function<bool(TKeshElement* item, TKeshHandle* list)> IncludeFunction;

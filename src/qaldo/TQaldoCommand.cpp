@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Log.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
@@ -299,29 +300,72 @@ TWriteInLookEvent& WriteInLookEvent() {
   return event;
 }
 
+TLookCommandSeam& LookCommandSeam() {
+  static TLookCommandSeam seam;
+  return seam;
+}
+
+void TellWriteInLook(const std::string& look, const std::string& command) {
+  TErrorManager* manager = ErrorManager();
+  if (!manager) return;
+  if (!manager->FindError(WriteInLookMessage, false))
+    manager->RegisterError(WriteInLookMessage, WriteInLookMessage, WriteInLookText, dtError);
+  manager->ShowError(WriteInLookMessage, {look, command});
+}
+
 [[noreturn]] void RefuseWriteInLook(const TLook& look, const std::string& command) {
   const std::string line = "Refused while looking at the gateway (" + look.What + "): " + command;
   std::fprintf(stderr, "%s\n", line.c_str());
   if (LogManager() && LogManager()->Log().IsActive()) LogManager()->Log().AddLine(line);
-  if (const TWriteInLookEvent event = WriteInLookEvent()) event(look.What, command);
+  if (const TWriteInLookEvent event = WriteInLookEvent())
+    event(look.What, command);
+  else
+    TellWriteInLook(look.What, command);
   throw EQaldoWriteInLook(line);
 }
 }  // namespace
+
+const char* const WriteInLookText =
+    "This program tried to change what the gateway holds while it only showed it (%1), and "
+    "stopped itself: nothing was sent to the gateway. This is a fault of this program, not an "
+    "answer of the gateway; please report it.\r\n\r\nThe change it tried: %2";
+
+TLookCommandSeam SetLookCommandSeam(TLookCommandSeam seam) {
+  return std::exchange(LookCommandSeam(), std::move(seam));
+}
 
 TWriteInLookEvent SetOnWriteInLook(TWriteInLookEvent event) {
   return std::exchange(WriteInLookEvent(), std::move(event));
 }
 
 bool IsGatewayWrite(const std::string& commandText) {
-  // Word by word; "*" stands for any one word (the unit or the network).
+  // Word by word; "*" stands for any one word (the unit or the network). Each line says what
+  // the commands change on the gateway.
   static constexpr std::string_view Writes[] = {
-      "DBADD", "DBSET", "DBDELETE", "DBSAVE", "DBCOPY", "DBRENAMENET", "PROJECT SAVE",
-      "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME", "PROJECT COPY", "PROJECT STOP",
-      "PROJECT CLOSE", "TRANSFORM PROJECT", "NET DELETE", "NET RENAME", "NET CLOSE",
-      "NET LOAD", "NET SAVE", "NET LEARN", "NET SET_PROJECT_IDENTIFY", "NET SYNC", "PP SET",
-      "PP SAVE", "PP RESET_TO_DEFAULTS", "PP CANCEL_LOCK", "FILE UPLOAD", "SET", "ON", "OFF",
-      "RAMP", "TRIGGER EVENT", "LIGHTING LABEL", "ENABLE LABEL", "TRIGGER LABEL", "DO * SYNC",
-      "DO * PSYNC", "DO * QSYNC", "DO * UNRAVEL", "DO * RESETOPSTATS"};
+      // The project database: its objects, their values, the file the gateway keeps it in.
+      "DBADD", "DBSET", "DBDELETE", "DBSAVE", "DBCOPY", "DBRENAMENET",
+      // The gateway's projects and which of them runs.
+      "PROJECT SAVE", "PROJECT NEW", "PROJECT DELETE", "PROJECT RENAME", "PROJECT COPY",
+      "PROJECT STOP", "PROJECT CLOSE", "TRANSFORM PROJECT",
+      // A network's database and its units' addresses and project names on the bus; a scan
+      // replaces the units the gateway holds as found.
+      "NET DELETE", "NET RENAME", "NET CLOSE", "NET LOAD", "NET SAVE", "NET LEARN",
+      "NET SET_PROJECT_IDENTIFY", "NET SYNC",
+      // A unit's programming, on the bus or in its database copy, and another program's lock.
+      "PP SET", "PP SAVE", "PP RESET_TO_DEFAULTS", "PP CANCEL_LOCK",
+      // Files the gateway keeps (label graphics and their index).
+      "FILE UPLOAD",
+      // Values on the bus: the lights themselves, a unit's address ("set ... address").
+      "SET", "ON", "OFF", "RAMP", "TRIGGER EVENT",
+      // Labels sent to the keys of the bus.
+      "LIGHTING LABEL", "ENABLE LABEL", "TRIGGER LABEL",
+      // The synchronise commands bring a unit's copy in the project database up to the unit
+      // on the bus: the installer's database programming of it is replaced. The installer's
+      // actions send them: a scan, a save, the status page he turns to, and the read of an
+      // audio amplifier's active zone, in the unit dialog he opens.
+      "DO * SYNC", "DO * PSYNC", "DO * QSYNC",
+      // Addresses moved on the bus to part units that share one; a wireless unit's counters.
+      "DO * UNRAVEL", "DO * RESETOPSTATS"};
   std::vector<std::string> said;
   std::istringstream in(commandText);
   for (std::string word; in >> word;) {
@@ -365,8 +409,10 @@ uint8_t TQaldoCommand::Execute() {
   } end{this};
 
   BuildCommandText();
-  if (const TLook* look = TLook::Standing(); look && IsGatewayWrite(CommandText))
-    RefuseWriteInLook(*look, CommandText);
+  if (const TLook* look = TLook::Standing()) {
+    if (IsGatewayWrite(CommandText)) RefuseWriteInLook(*look, CommandText);
+    if (const TLookCommandSeam seam = LookCommandSeam()) seam(Communicator);
+  }
   // std::string holds UTF-8 already: the text goes out as it stands.
   State = csRunning;
   FailException = nullptr;

@@ -15,6 +15,7 @@
 #include "kel_common/Kel_TBaseObject.h"
 #include "platform/Clock.h"
 #include "platform/KeyStore.h"
+#include "qaldo/commands/TqdcGet.h"
 #include "sim/Database.h"
 #include "sim/Faults.h"
 #include "support/BusProject.h"
@@ -54,6 +55,22 @@ TSimServer::~TSimServer() {
   Server->Stop();
   SetOnWriteInLook(std::move(OuterWriteInLook));
 }
+
+TWriteTriedInALook::TWriteTriedInALook(std::string write) {
+  Outer = SetLookCommandSeam([this, write](TQaldoCommunicator* communicator) {
+    if (!TriedIn.empty()) return;
+    TriedIn = TLook::Standing()->What;
+    struct THarnessBack {
+      TWriteInLookEvent Event = SetOnWriteInLook({});
+      ~THarnessBack() { SetOnWriteInLook(std::move(Event)); }
+    } back;
+    TOwned<TqdcGeneric> command(New<TqdcGeneric>(communicator));
+    command->GenericText = write;
+    command->Execute();
+  });
+}
+
+TWriteTriedInALook::~TWriteTriedInALook() { SetLookCommandSeam(std::move(Outer)); }
 
 void TSimServer::Restart() {
   sim::ServerConfig config = Server->State().Config;

@@ -202,4 +202,19 @@ void RunCases(TSimServer& server, TQaldoCommunicator& communicator,
 // A loopback port nobody listens on at the moment.
 uint16_t FreePort();
 
+// While it stands, the first command any look sends brings the write given with it, as a look
+// that tries to write would; the write meets the program's own telling of the refusal, not the
+// simulator harness's failing of the test. TriedIn: the look it was sent in ("" while none was).
+class TWriteTriedInALook {
+ public:
+  explicit TWriteTriedInALook(std::string write);
+  ~TWriteTriedInALook();
+  TWriteTriedInALook(const TWriteTriedInALook&) = delete;
+  TWriteTriedInALook& operator=(const TWriteTriedInALook&) = delete;
+  std::string TriedIn;
+
+ private:
+  TLookCommandSeam Outer;
+};
+
 }  // namespace qtest

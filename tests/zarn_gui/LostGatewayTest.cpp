@@ -105,6 +105,7 @@
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TGroupLanguage.h"
+#include "qaldo/TQaldoLook.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
 #include "qaldo/TQaldoCommunicator.h"
@@ -116,6 +117,8 @@
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/Kel_TDialogDirector.h"
 #include "sim/Database.h"
+#include "support/GatewayWrites.h"
+#include "support/QaldoTestSupport.h"
 #include "support/QuestionBoxes.h"
 #include "support/TempFolder.h"
 
@@ -693,6 +696,35 @@ TEST_F(LostGateway, CancelAfterAFailedLiveSaveShowsThePartNameTheUnitHolds) {
       Server->Restart();
       ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
     }
+  }
+}
+
+// Given up, the unit dialog only reads what the gateway holds: a write its read tried would be
+// refused before it left and told as this program's fault, once, for the database's unit and
+// the bus's.
+TEST_F(LostGateway, TheUnitDialogsReadAfterCancelWritesNothing) {
+  AnswerTheUnitDialogsBoxes();
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "the unit on the bus" : "the database's unit");
+    Boxes.clear();
+    QPointer<TfTobrinBaseGUI> dialog;
+    if (live) {
+      dialog = OpenLivePhone();
+    } else if (TDialogDirector* director = OpenPhone()) {
+      dialog = qobject_cast<TfTobrinBaseGUI*>(director->Form.data());
+    }
+    ASSERT_NE(dialog, nullptr);
+    uint64_t mark = 0;
+    Server->ReceivedLines(mark);
+    Shown.clear();
+    qtest::TWriteTriedInALook tried("dbset !1/TagName Tried");
+    QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
+    EXPECT_EQ(tried.TriedIn, "the unit dialog's read after Cancel");
+    EXPECT_EQ(qtest::GatewayWrites(Server->ReceivedLines(mark)), std::vector<std::string>());
+    EXPECT_EQ(Shown, std::vector<int>{WriteInLookMessage});
+    EXPECT_EQ(Boxes, std::vector<std::string>());
   }
 }
 

@@ -547,6 +547,8 @@ void TddZarnUnit::Finished() {
   TypedValuesWait.reset();
   TScopeEnd reread([this, unit, discarded] {
     if (!discarded) return;
+    // Given up, the dialog only reads what the gateway holds now.
+    TLook look("the unit dialog's read after Cancel");
     try {
       if (unit->Physical)
         Request(unit, false, {"UnitAttributes"});

@@ -649,6 +649,10 @@ void TnmBASE::ShowContent() {
     target->LoadWith({"SetActive"});
   } catch (const ETransformProjectRequired&) {
     throw;
+  } catch (const EAbort&) {
+    // Told where it was met (a write this program tried while it looked, among them): the
+    // project is not corrupt for it.
+    throw;
   } catch (const std::exception& failure) {
     // A project is not corrupt because the gateway went away.
     auto* workSpace = dynamic_cast<TQaldoWorkSpace*>(target->TCustomKeshObject::GetWorkSpace());

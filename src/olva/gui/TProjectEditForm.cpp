@@ -46,7 +46,9 @@ TProjectEditForm::TProjectEditForm(const TOlvaPageLinks& links, QWidget* parent)
   CurrentNetworkCB = MakeBoundComboBox(ZarnGroupBox, "CurrentNetworkCB", links.FirmwareUnitLink,
                                        "CurrentNetwork", "");
   BindController(CurrentNetworkCB->GetKeshListController(), links.CurrentProjectLink, "Networks");
-  // The devices follow the network chosen, into applications and groups it may lack.
+  // The devices follow the network chosen, into applications and groups it may lack: the
+  // choice only shows them so; what is missing is the installer's to have made, when asked.
+  CurrentNetworkCB->ChoiceLook = "the Installed Network changed";
   connect(CurrentNetworkCB, &TKeshComboBox::changed, this,
           Reporting(ViewStepSlot(this, TStepNeeds::Gateway,
                                  [this] { OfferToMakeMissingGroups(GetFirmwareUnit()); })));
