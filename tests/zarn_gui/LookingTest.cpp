@@ -3,6 +3,7 @@
 // gateway's log without a write, whether the project lacks objects, another program made them
 // meanwhile, or the gateway restarted. Expanding a network makes the standard applications it
 // lacks, and only those this program made are its to save.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QDialog>
@@ -29,8 +30,11 @@
 #include "installation/gui/TNodeManager.h"
 #include "installation/gui/TnmNetwork.h"
 #include "keshgui/ModalSeam.h"
+#include "keshgui/ReportingApplication.h"
+#include "qaldo/TQaldoLook.h"
 #include "sim/Database.h"
 #include "support/GatewayWrites.h"
+#include "support/QaldoTestSupport.h"
 
 namespace {
 
@@ -230,6 +234,50 @@ TEST_F(Looking, NoLookWritesToTheGateway) {
     looked("every network refreshed");
     EXPECT_GE(givenUp, 3);
     SetModalAnswerer(nullptr);
+  }
+}
+
+// A write a look tries (here sent from inside each look's own reads) never leaves, and the
+// installer reads it once as this program's fault, never as the gateway's answer nor as a
+// project that failed to open; the log names the look and the command.
+TEST_F(Looking, AWriteTriedInsideALookIsToldAsThisProgramsFault) {
+  const struct TRoad {
+    const char* Name;
+    std::function<void(TnmNetwork* network)> Take;
+  } roads[] = {
+      {"a node shown",
+       [this](TnmNetwork* network) { BrowserShowNode(Form->Browser(), network->TreeNode); }},
+  };
+  bool first = true;
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    StartRow(first);
+    ASSERT_FALSE(HasFatalFailure());
+    SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
+    TnmNetwork* network = Node;
+    qtest::TWriteTriedInALook tried("dbset !" + network->Network()->GetOIDText() +
+                                    "/TagName Tried");
+    uint64_t mark = 0;
+    Server->ReceivedLines(mark);
+    ::testing::internal::CaptureStderr();
+    // As the program's handlers run: what passes on reaches the report.
+    RunReporting([&] { network->RunHandler([&] { road.Take(network); }); });
+    UntilPutOffCallsAreDue();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    const std::string triedIn = tried.TriedIn;
+    SetModalAnswerer(nullptr);
+    // Whichever look of the road sent it first.
+    ASSERT_FALSE(triedIn.empty()) << "the road sent nothing while it looked";
+    EXPECT_EQ(Writes(mark), std::vector<std::string>());
+    EXPECT_EQ(Shown, std::vector<int>{WriteInLookMessage}) << ::testing::PrintToString(ShownTexts);
+    EXPECT_THAT(
+        ShownTexts,
+        ::testing::ElementsAre(::testing::AllOf(
+            ::testing::HasSubstr("fault of this program, not an answer of the gateway"),
+            ::testing::HasSubstr("(" + triedIn + ")"), ::testing::HasSubstr("/TagName Tried"))));
+    EXPECT_THAT(logged, ::testing::HasSubstr("Refused while looking at the gateway (" + triedIn +
+                                             "): dbset !"));
+    EXPECT_THAT(logged, ::testing::Not(::testing::HasSubstr("Exception '")));
   }
 }
 
