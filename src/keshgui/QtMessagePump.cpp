@@ -28,6 +28,7 @@
 #include "keshgui/InstallerAction.h"
 #include "keshgui/ReportingApplication.h"
 #include "keshgui/WindowTarget.h"
+#include "kel_common/Kel_Look.h"
 #include "platform/Messages.h"
 #include "platform/WaitingCall.h"
 
@@ -709,6 +710,15 @@ TWorkForm::~TWorkForm() {
 
 void AfterWork(QObject* context, std::function<void()> call) {
   if (context) QueueAfterWork(context, std::move(call));
+}
+
+void AfterWorkAndLooks(std::function<void()> call) {
+  AfterWork(QCoreApplication::instance(), [call = std::move(call)]() mutable {
+    if (TLook::Standing())
+      AfterWorkAndLooks(std::move(call));
+    else
+      call();
+  });
 }
 
 TModalInput::TModalInput(QWidget* dialog) {

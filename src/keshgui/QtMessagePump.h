@@ -36,6 +36,9 @@ class TWorkForm {
 // it has ended. A call for an open question's own dialog runs in its loop. Nothing runs once
 // the context has gone.
 void AfterWork(QObject* context, std::function<void()> call);
+// As AfterWork, on the application, once no look (kel_common/Kel_Look.h) stands either: what
+// the installer reads then belongs to no action still under way.
+void AfterWorkAndLooks(std::function<void()> call);
 
 // Whether a view step reads the gateway (or may: it starts an action of the gateway's). Only
 // such a step waits while the program holds its steps; one that only sorts, counts or lists

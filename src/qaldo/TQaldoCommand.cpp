@@ -300,6 +300,11 @@ TWriteInLookEvent& WriteInLookEvent() {
   return event;
 }
 
+std::function<void(std::function<void()>)>& WriteInLookTeller() {
+  static std::function<void(std::function<void()>)> teller;
+  return teller;
+}
+
 TLookCommandSeam& LookCommandSeam() {
   static TLookCommandSeam seam;
   return seam;
@@ -319,6 +324,8 @@ void TellWriteInLook(const std::string& look, const std::string& command) {
   if (LogManager() && LogManager()->Log().IsActive()) LogManager()->Log().AddLine(line);
   if (const TWriteInLookEvent event = WriteInLookEvent())
     event(look.What, command);
+  else if (WriteInLookTeller())
+    WriteInLookTeller()([what = look.What, command] { TellWriteInLook(what, command); });
   else
     TellWriteInLook(look.What, command);
   throw EQaldoWriteInLook(line);
@@ -332,6 +339,10 @@ const char* const WriteInLookText =
 
 TLookCommandSeam SetLookCommandSeam(TLookCommandSeam seam) {
   return std::exchange(LookCommandSeam(), std::move(seam));
+}
+
+void SetWriteInLookTeller(std::function<void(std::function<void()>)> teller) {
+  WriteInLookTeller() = std::move(teller);
 }
 
 TWriteInLookEvent SetOnWriteInLook(TWriteInLookEvent event) {

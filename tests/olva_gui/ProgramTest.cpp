@@ -37,6 +37,7 @@
 #include "olva/gui/TStartUpForm.h"
 #include "olva/gui/TfrmTreeForm.h"
 #include "olva/project/TTagFacadeAccess.h"
+#include "qaldo/TQaldoLook.h"
 #include "shell/Kel_Screen.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
@@ -701,6 +702,65 @@ TEST_F(TProgramTest, OpeningLookingAndMovingTheNetworkWriteNothingToTheGateway) 
       EXPECT_NE(saved.find("<Group>" + path + "</Group>"), std::string::npos) << path;
     EXPECT_NE(saved.find("<DoorBellGroup>" + road.SavedDoorBell + "</DoorBellGroup>"),
               std::string::npos);
+  }
+}
+
+// A write one of olva's looks tries (sent from inside the look's own reads) never leaves, and
+// the installer reads it once as this program's fault, not as the gateway's answer nor as a
+// file that could not be read.
+TEST_F(TProgramTest, AWriteTriedInsideALookIsToldAsThisProgramsFault) {
+  TCommandLine commandLine({"/notip"});
+  const std::vector<std::string> devices = {"TAGDB|N254,A56,G21", "TAGDB|N254,A56,G1"};
+  TProjectEditForm* project = nullptr;
+  const struct TRoad {
+    const char* Name;
+    std::function<void()> Before;
+    std::function<void()> Take;
+  } roads[] = {
+      {"a project opened", nullptr, [&] { OpenWithReferences(devices, ""); }},
+      {"a page shown", [&] { OpenWithReferences(devices, ""); },
+       [&] { Show<TDeviceEditorForm>("Lighting Devices"); }},
+      {"the Installed Network changed",
+       [&] {
+         OpenWithReferences(devices, "");
+         project = Show<TProjectEditForm>("Project");
+       },
+       [&] {
+         ASSERT_NE(project, nullptr);
+         Choose(project->CurrentNetworkCB, "First Floor");
+         Show<TDeviceEditorForm>("Lighting Devices");
+       }},
+  };
+  for (const TRoad& road : roads) {
+    SCOPED_TRACE(road.Name);
+    Answers = {"No"};
+    if (road.Before) road.Before();
+    Shown.clear();
+    // A box inside the look would run its loop under the action still looking.
+    std::vector<std::string> toldInLook;
+    Drive = [&](QDialog& dialog) {
+      if (TLook::Standing()) toldInLook.push_back(DialogText(dialog));
+      return false;
+    };
+    qtest::TWriteTriedInALook tried("dbset !1/TagName Tried");
+    ::testing::internal::CaptureStderr();
+    road.Take();
+    Pump();
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    const std::string triedIn = tried.TriedIn;
+    Drive = nullptr;
+    EXPECT_EQ(toldInLook, std::vector<std::string>());
+    ASSERT_FALSE(triedIn.empty()) << "the road sent nothing while it looked";
+    EXPECT_EQ(GatewayWrites(), std::vector<std::string>());
+    ASSERT_EQ(Shown.size(), 1u) << ::testing::PrintToString(Shown);
+    EXPECT_NE(Shown[0].find("fault of this program, not an answer of the gateway"),
+              std::string::npos)
+        << Shown[0];
+    EXPECT_NE(Shown[0].find("(" + triedIn + ")"), std::string::npos) << Shown[0];
+    EXPECT_NE(logged.find("Refused while looking at the gateway (" + triedIn + "): dbset !1"),
+              std::string::npos)
+        << logged;
+    EXPECT_EQ(logged.find("Exception '"), std::string::npos) << logged;
   }
 }
 

@@ -254,6 +254,14 @@ TEST_F(Looking, AWriteTriedInsideALookIsToldAsThisProgramsFault) {
     StartRow(first);
     ASSERT_FALSE(HasFatalFailure());
     SetModalAnswerer([](QDialog& dialog) { dialog.reject(); });
+    // A box inside the look would run its loop under the action still looking.
+    bool toldInLook = false;
+    DialogHook.emplace([this, &toldInLook](const TErrorDialogRequest& request) {
+      toldInLook = toldInLook || TLook::Standing();
+      Shown.push_back(request.Error->Number);
+      ShownTexts.push_back(request.MessageText);
+      return TErrorDialogAnswer{Answer, false};
+    });
     TnmNetwork* network = Node;
     qtest::TWriteTriedInALook tried("dbset !" + network->Network()->GetOIDText() +
                                     "/TagName Tried");
@@ -266,6 +274,7 @@ TEST_F(Looking, AWriteTriedInsideALookIsToldAsThisProgramsFault) {
     const std::string logged = ::testing::internal::GetCapturedStderr();
     const std::string triedIn = tried.TriedIn;
     SetModalAnswerer(nullptr);
+    EXPECT_FALSE(toldInLook);
     // Whichever look of the road sent it first.
     ASSERT_FALSE(triedIn.empty()) << "the road sent nothing while it looked";
     EXPECT_EQ(Writes(mark), std::vector<std::string>());

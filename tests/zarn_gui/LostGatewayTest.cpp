@@ -719,7 +719,8 @@ TEST_F(LostGateway, TheUnitDialogsReadAfterCancelWritesNothing) {
     Shown.clear();
     qtest::TWriteTriedInALook tried("dbset !1/TagName Tried");
     QTest::mouseClick(dialog->btnCancel, Qt::LeftButton);
-    QApplication::processEvents();
+    // The refusal is told once the dialog's close has ended.
+    UntilPutOffCallsAreDue();
     EXPECT_TRUE(CurrentApplicationManager()->OpenDirectors.empty());
     EXPECT_EQ(tried.TriedIn, "the unit dialog's read after Cancel");
     EXPECT_EQ(qtest::GatewayWrites(Server->ReceivedLines(mark)), std::vector<std::string>());

@@ -24,6 +24,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TQaldoLook.h"
 #include "shell/Kel_TApplicationManager.h"
 #include "shell/ModelSteps.h"
 
@@ -266,11 +267,13 @@ void AskWhereTheInstallerCanAnswer(std::function<void()> ask) {
 void InitialiseModelStepRunner() {
   SetHeldRepairModelStepRunner(PutOffOnTheWatch);
   SetHalfObjectQuestionRunner(AskWhereTheInstallerCanAnswer);
+  SetWriteInLookTeller(AfterWorkAndLooks);
   WatchDialogsForModelSteps();
 }
 
 void FinaliseModelStepRunner() {
   SetHalfObjectQuestionRunner(nullptr);
+  SetWriteInLookTeller(nullptr);
   SetHeldRepairModelStepRunner(nullptr);
   ForgetModelSteps();
 }

@@ -20,13 +20,21 @@
 #include "olva/gui/TTelephonyEditForm.h"
 #include "olva/gui/TUserEditorForm.h"
 #include "olva/gui/TfrmSelectZarnProject.h"
+#include "keshgui/QtMessagePump.h"
+#include "qaldo/TQaldoLook.h"
 #include "tagfacade/gui/TagFacadeGuiLibrary.h"
 
 namespace {
 
+// A write a look refused is told once the action that looked has ended, not under its
+// hourglass, where the box would take the answer meant for the action's next question.
+void InitialiseWriteInLookTeller() { SetWriteInLookTeller(AfterWorkAndLooks); }
+void FinaliseWriteInLookTeller() { SetWriteInLookTeller(nullptr); }
+
 const TModuleStart Modules[] = {
     {InitialiseOlvaCoreLibrary, FinaliseOlvaCoreLibrary},
     {InitialiseTagFacadeGuiLibrary, FinaliseTagFacadeGuiLibrary},
+    {InitialiseWriteInLookTeller, FinaliseWriteInLookTeller},
     {InitialiseSelectZarnProjectDialog, FinaliseSelectZarnProjectDialog},
     {InitialiseEditorPageRegistry, FinaliseEditorPageRegistry},
     {InitialiseStartUpForm, nullptr},
