@@ -72,8 +72,30 @@ class Looking : public AppNodeTest {
         group.SetValue("TagName", "<Unused>");
       }
   }
+  // A group the gateway holds without its address, in network 254's Security application,
+  // which holds no group 255: an add cut before its address was written, this program's or
+  // another's. It reads as 255; it is no <Unused> group.
+  void BeforeTheProjectOpens() override {
+    if (!HalfGroup) return;
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject* security = db.FindProject("DEMO")->FindNetwork(254)->ChildByAddress(208, false);
+    ASSERT_NE(security, nullptr);
+    sim::DbObject& half = db.AddObject(*security, "Group");
+    half.SetValue("TagName", "<Unused>");
+    HalfOid = half.Oid;
+  }
+  bool HalfGroup = false;
+  std::string HalfOid;
   std::vector<std::string> Writes(uint64_t& mark) {
-    return qtest::GatewayWrites(Server->ReceivedLines(mark));
+    std::vector<std::string> writes = qtest::GatewayWrites(Server->ReceivedLines(mark));
+    // Whatever is made, nothing is made on the half object nor names it.
+    for (const std::string& line : writes) {
+      if (!HalfOid.empty()) {
+        EXPECT_EQ(line.find(HalfOid), std::string::npos) << line;
+      }
+    }
+    return writes;
   }
   // The node at the path of child indexes from the top, or none where the tree has changed.
   QTreeWidgetItem* NodeAt(const std::vector<int>& path) {
@@ -125,6 +147,7 @@ TEST_F(Looking, NoLookWritesToTheGateway) {
     std::function<void()> Before;
     // The networks whose expansion makes what they lack, and saves the project.
     std::set<long> Making;
+    bool Half = false;
   } rows[] = {
       {"the demonstration project", nullptr, {254, 253, 252}},
       {"the gateway restarted after the project was read",
@@ -144,12 +167,16 @@ TEST_F(Looking, NoLookWritesToTheGateway) {
          for (long network : {254, 253, 252}) AnotherProgramMakesTheStandardSet(network);
        },
        {}},
+      {"a group the gateway holds without its address", nullptr, {254, 253, 252}, true},
   };
   bool first = true;
   for (const TRow& row : rows) {
     SCOPED_TRACE(row.Name);
+    HalfGroup = row.Half;
+    HalfOid.clear();
     StartRow(first);
     ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(HalfOid.empty(), !row.Half);
     SetModalAnswerer(giveUp);
     if (row.Before) row.Before();
     uint64_t mark = 0;
@@ -204,6 +231,13 @@ TEST_F(Looking, NoLookWritesToTheGateway) {
       }
       for (int standard : {56, 224, 202, 203, 136, 255})
         EXPECT_NE(manager->Network()->Applications->Find(standard), nullptr) << standard;
+      // Every application has its <Unused> group held at 255, not the half group.
+      for (int a = 0; a < manager->Network()->Applications->GetCount(); ++a) {
+        TZarnApplication* application = manager->Network()->Applications->ApplicationAt(a);
+        TZarnGroup* unused = application->Groups->GetGroup(UnusedGroupNumber, false);
+        ASSERT_NE(unused, nullptr) << application->GetTagName();
+        EXPECT_NE(unused->GetOIDText(), HalfOid) << application->GetTagName();
+      }
       EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
       Shown.clear();
       ShownTexts.clear();

@@ -345,7 +345,7 @@ TZarnGroup* TZarnGroupManager::GroupAt(int index) {
 
 int TZarnGroupManager::IndexOfNumber(int32_t number) {
   return IndexOfItem<TZarnGroup>(
-      this, [number](TZarnGroup* group) { return group->GetAddress() == number; });
+      this, [number](TZarnGroup* group) { return HeldAtNumber(group, number); });
 }
 
 TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
@@ -361,7 +361,7 @@ TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
 }
 
 TZarnGroup* TZarnGroupManager::FindByNumberExcept(int32_t number, TZarnGroup* except) {
-  return FindByAddressExcept(this, number, except);
+  return FindHeldAtNumberExcept(this, number, except);
 }
 
 int32_t TZarnGroupManager::FirstFreeNumber() {
@@ -498,7 +498,7 @@ TZarnApplication* TZarnApplicationManager::GetApplication(int32_t number, bool c
                        ". Addresses greater than 255 are invalid")
                           .c_str(),
                       __FILE__, __LINE__);
-  if (TZarnApplication* application = FindByAddressExcept<TZarnApplication>(this, number))
+  if (TZarnApplication* application = FindHeldAtNumberExcept<TZarnApplication>(this, number))
     return application;
   if (!create) return nullptr;
   TZarnApplication* application = CreateApplication();
@@ -511,7 +511,7 @@ TZarnApplication* TZarnApplicationManager::GetApplication(int32_t number, bool c
 
 TZarnApplication* TZarnApplicationManager::FindByNumberExcept(int32_t number,
                                                               TZarnApplication* except) {
-  return FindByAddressExcept(this, number, except);
+  return FindHeldAtNumberExcept(this, number, except);
 }
 
 TZarnApplication* TZarnApplicationManager::FindByTagName(const std::string& text) {

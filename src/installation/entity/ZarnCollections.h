@@ -7,6 +7,7 @@
 
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
+#include "qaldo/QaldoHeldRepairs.h"
 
 // Index of the first item of class T that the test accepts; -1 when none.
 template <class T, class Test>
@@ -36,6 +37,21 @@ T* FindByAddressExcept(TCustomKeshObjectCollection* collection, int32_t number,
                        T* except = nullptr) {
   return FirstItem<T>(collection,
                       [&](T* item) { return item != except && item->GetAddress() == number; });
+}
+
+// The first application or group other than except that the gateway holds at the number. One it
+// holds without its address (a half object) reads as 255 but stands at no number: no look-up by
+// number finds it, so nothing takes it for the <Unused> one, names it or is made on it.
+template <class T>
+bool HeldAtNumber(T* item, int32_t number) {
+  return item->GetAddress() == number && !IsHalfObject(item);
+}
+
+template <class T>
+T* FindHeldAtNumberExcept(TCustomKeshObjectCollection* collection, int32_t number,
+                          T* except = nullptr) {
+  return FirstItem<T>(collection,
+                      [&](T* item) { return item != except && HeldAtNumber(item, number); });
 }
 
 // The smallest number from first to last that no item has as its address; -1 when all are.
