@@ -23,14 +23,14 @@ extern const char* const WriteInLookText;
 // networks, a unit's programming, files, or the bus's values.
 bool IsGatewayWrite(const std::string& commandText);
 
-// Told of every write a look refused (the look's name and the command), after the log line and
-// before the refusal is raised, in place of the installer's message; tests fail on it. Returns
-// the one set before; none tells the installer (WriteInLookMessage).
 // Where the installer's message is told (none: at once, where the write was refused). A box
 // shown inside the look would run its loop under the action that looks (its hourglass, its
 // next question, the look still standing): the program's runner tells it once that has ended.
 void SetWriteInLookTeller(std::function<void(std::function<void()>)> teller);
 
+// Told of every write a look refused (the look's name and the command), after the log line and
+// before the refusal is raised, in place of the installer's message; tests fail on it. Returns
+// the one set before; none tells the installer (WriteInLookMessage).
 using TWriteInLookEvent = std::function<void(const std::string& look, const std::string& command)>;
 TWriteInLookEvent SetOnWriteInLook(TWriteInLookEvent event);
 
