@@ -611,9 +611,16 @@ void KeepHalfObject(TQaldoCommunicator* communicator, const THeldRepair& half,
   }
 }
 
-// The installer's Yes: each half object that still holds what he was shown is deleted; one
-// another program deleted meanwhile is told gone; one another program changed is answered
-// again (returned), with what it holds then.
+// One half object's line of the question, from what the gateway holds of it.
+std::string HalfObjectLine(const THeldRepair& half, const std::string& xml) {
+  return half.Told + ": the gateway holds " + HeldInWords(half.Object, xml) + "; " +
+         WrittenBesideHeld(half.Object, xml) + ".";
+}
+
+// The installer's Yes: each half object that still shows what his question showed is deleted
+// (a value the question did not name, or an object below it, is not what he answered about);
+// one another program deleted meanwhile is told gone; one whose line another program changed
+// is answered again (returned), with what it holds then.
 std::vector<THeldRepair> DeleteAsShown(TQaldoCommunicator* communicator,
                                        std::vector<THeldRepair> asked,
                                        const std::vector<std::string>& shown,
@@ -624,7 +631,7 @@ std::vector<THeldRepair> DeleteAsShown(TQaldoCommunicator* communicator,
     bool reading = true;
     try {
       const std::optional<std::string> xml = HeldWhereAdded(communicator, half.Object);
-      if (xml && *xml != shown[n]) {
+      if (xml && HalfObjectLine(half, *xml) != HalfObjectLine(half, shown[n])) {
         changed.push_back(std::move(half));
         continue;
       }
@@ -898,10 +905,7 @@ void AskAboutHalfObjects(TQaldoCommunicator* communicator) {
     if (!ReadWhatHalfObjectsHold(communicator, asked, shown)) break;
     if (asked.empty()) break;
     std::vector<std::string> lines;
-    for (size_t n = 0; n < asked.size(); ++n)
-      lines.push_back(asked[n].Told + ": the gateway holds " +
-                      HeldInWords(asked[n].Object, shown[n]) + "; " +
-                      WrittenBesideHeld(asked[n].Object, shown[n]) + ".");
+    for (size_t n = 0; n < asked.size(); ++n) lines.push_back(HalfObjectLine(asked[n], shown[n]));
     // No (the default), Esc or the close box keep each: it enters the model as the gateway
     // holds it now.
     if (!InstallerDeletesFound(lines)) {

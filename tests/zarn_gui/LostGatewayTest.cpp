@@ -86,6 +86,7 @@
 #include "installation/gui/TnmApplication.h"
 #include "installation/gui/TnmUnits.h"
 #include "installation/gui/TnmZarnUnit.h"
+#include "installation/gui/TobrinStartup.h"
 #include "installation/units/InstallationWindow.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Look.h"
@@ -111,6 +112,7 @@
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
+#include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcNoop.h"
 #include "qaldo/commands/TqdcPP.h"
 #include "support/ReplyClock.h"
@@ -939,13 +941,15 @@ TEST_F(LostGateway, AUnitDialogsTypedValuesMeetWhatWasHeldForTheUnitOnlyAtItsClo
       {"OK", [](TfTobrinBaseGUI& dialog) { QTest::mouseClick(dialog.btnOk, Qt::LeftButton); },
        true}};
   for (const TDialogClose& close : ClosesWithoutOk()) closes.push_back({close.Name, close.Close});
-  enum class TGateway { FoundAgain, StillGone, AnotherProgramWrote };
+  enum class TGateway { FoundAgain, StillGone, FoundByAnotherWindowThenGone, AnotherProgramWrote };
   const struct TRoad {
     const char* Name;
     TGateway Gateway;
   } roads[] = {
       {"the link dropped, the gateway found again at the close", TGateway::FoundAgain},
       {"the gateway gone at the close", TGateway::StillGone},
+      {"another window's action found the gateway again and ran the repairs, gone at the close",
+       TGateway::FoundByAnotherWindowThenGone},
       {"another program wrote the Notes after the held save", TGateway::AnotherProgramWrote},
   };
   for (const TRoad& road : roads)
@@ -983,13 +987,22 @@ TEST_F(LostGateway, AUnitDialogsTypedValuesMeetWhatWasHeldForTheUnitOnlyAtItsClo
         TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
         EXPECT_ANY_THROW(noop->Execute());
         WaitForTheLoss();
-        if (road.Gateway == TGateway::StillGone) Server->Sim().Stop();
+        if (road.Gateway == TGateway::FoundByAnotherWindowThenGone) {
+          RunGatewayAction([] { BeforeGatewayAction(); });
+          ASSERT_TRUE(Ws->Communicator->IsConnected());
+          Server->Fault("disconnect for noop times 1");
+          TOwned<TqdcNoop> again(New<TqdcNoop>(Ws->Communicator));
+          EXPECT_ANY_THROW(again->Execute());
+          WaitForTheLoss();
+        }
+        if (road.Gateway != TGateway::FoundAgain) Server->Sim().Stop();
       }
       // Whatever ran meanwhile, the dialog shows what he typed.
       EXPECT_EQ(notes->text().toStdString(), "Typed");
       close.Close(*dialog);
       QApplication::processEvents();
-      if (road.Gateway == TGateway::StillGone) {
+      if (road.Gateway == TGateway::StillGone ||
+          road.Gateway == TGateway::FoundByAnotherWindowThenGone) {
         EXPECT_THAT(Boxes, Contains(lost));
         if (close.Ok) {
           // Nothing of his is lost: the dialog stays with it until he leaves it.
@@ -2554,7 +2567,8 @@ INSTANTIATE_TEST_SUITE_P(
 // what the gateway holds as it asks (another program renamed the object while the dialog was
 // open); the model takes the object in only with the installer's No, as the gateway then holds
 // it; a Yes deletes only what still holds what he was shown: an object another program changed
-// while he read is asked about again. Each road that adds, cut after its add.
+// while he read is asked about again, one that only gained an object below it (which the
+// question does not show) is not. Each road that adds, cut after its add.
 enum class TQuestionPlace { ActionStart, OpenDialogsButton, Close };
 std::string QuestionPlaceName(TQuestionPlace place) {
   switch (place) {
@@ -2567,7 +2581,7 @@ std::string QuestionPlaceName(TQuestionPlace place) {
   }
   return "";
 }
-enum class THalfAnswer { Yes, No, ChangedBeforeTheYes };
+enum class THalfAnswer { Yes, No, ChangedBeforeTheYes, GainedAnObjectBelowBeforeTheYes };
 std::string HalfAnswerName(THalfAnswer answer) {
   switch (answer) {
     case THalfAnswer::Yes:
@@ -2576,6 +2590,8 @@ std::string HalfAnswerName(THalfAnswer answer) {
       return "No";
     case THalfAnswer::ChangedBeforeTheYes:
       return "ChangedBeforeTheYes";
+    case THalfAnswer::GainedAnObjectBelowBeforeTheYes:
+      return "GainedAnObjectBelowBeforeTheYes";
   }
   return "";
 }
@@ -2590,6 +2606,12 @@ class HalfObjectQuestion : public HalfObjectRoads,
     sim::ServerState& state = Server->Sim().State();
     std::lock_guard lock(state.Mutex);
     state.Db.FindOid(Oid)->SetValue("TagName", name);
+  }
+  // Another program adds an object of its own below the half object.
+  void AddBelow() {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    state.Db.AddObject(*state.Db.FindOid(Oid), "Property").SetValue("Name", "Theirs");
   }
   bool InTheModel() { return DatabaseObjectByOID(Ws.get(), Oid) != nullptr; }
 };
@@ -2611,8 +2633,10 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
       Rename("CHANGED MEANWHILE");
       return TErrorDialogAnswer{1, false};
     }
-    return TErrorDialogAnswer{answer == THalfAnswer::Yes ? 1 : request.Error->DefaultButton,
-                              false};
+    if (answer == THalfAnswer::GainedAnObjectBelowBeforeTheYes && Asked() == 1) AddBelow();
+    // Asked again about the changed one, he keeps it.
+    const bool keeps = answer == THalfAnswer::No || answer == THalfAnswer::ChangedBeforeTheYes;
+    return TErrorDialogAnswer{keeps ? request.Error->DefaultButton : 1, false};
   });
   QDialog dialog;
   int64_t askedUnderTheDialog = -1;
@@ -2651,6 +2675,8 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(inTheModelWhenAsked) << "in the model before the installer answered";
   const bool changed = answer == THalfAnswer::ChangedBeforeTheYes;
+  const bool deleted = answer == THalfAnswer::Yes ||
+                       answer == THalfAnswer::GainedAnObjectBelowBeforeTheYes;
   ASSERT_EQ(Asked(), changed ? 2 : 1) << ::testing::PrintToString(ShownTexts);
   const std::string question = ShownTexts[0];
   EXPECT_THAT(question, HasSubstr(row.Words));
@@ -2665,11 +2691,11 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
   EXPECT_EQ(std::count(Shown.begin(), Shown.end(), RepairsLeftMessage), 0)
       << ::testing::PrintToString(ShownTexts);
   EXPECT_FALSE(HasHeldRepairs(Ws->Communicator));
-  EXPECT_EQ(GatewayHolds(Oid), answer != THalfAnswer::Yes);
+  EXPECT_EQ(GatewayHolds(Oid), !deleted);
   if (place == TQuestionPlace::Close) return;
   UntilPutOffCallsAreDue();
   TQaldoObject* shown = DatabaseObjectByOID(Ws.get(), Oid);
-  EXPECT_EQ(shown != nullptr, answer != THalfAnswer::Yes);
+  EXPECT_EQ(shown != nullptr, !deleted);
   if (shown && changed) {
     EXPECT_EQ(shown->GetTagName(), "CHANGED MEANWHILE");
   }
@@ -2681,47 +2707,115 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(TQuestionPlace::ActionStart,
                                          TQuestionPlace::OpenDialogsButton, TQuestionPlace::Close),
                        ::testing::Values(THalfAnswer::Yes, THalfAnswer::No,
-                                         THalfAnswer::ChangedBeforeTheYes)),
+                                         THalfAnswer::ChangedBeforeTheYes,
+                                         THalfAnswer::GainedAnObjectBelowBeforeTheYes)),
     [](const ::testing::TestParamInfo<THalfQuestionCase>& info) {
       return std::string(std::get<0>(info.param).Name) + "_" +
              QuestionPlaceName(std::get<1>(info.param)) + "_" +
              HalfAnswerName(std::get<2>(info.param));
     });
 
-// A half application or network the installer kept is shown as the gateway holds it: the next
-// expansion, which makes the standard set the installer's network must have, builds nothing on
-// it (no Unused group below the application, no application below the network).
-class KeptHalfObject : public HalfObjectRoads, public ::testing::WithParamInterface<const char*> {};
+// A half application or network is known by what the gateway holds of it: the expansion,
+// which makes the standard set a network must have, builds nothing on it (no Unused group below the application, no
+// application below the network), in the program that kept it, after its link was found
+// again, after the gateway restarted from a project saved with it, and in a second program
+// that never saw the question. Each add cut before the object's address.
+const TLeftAtClose KeptHalfFamilies[] = {
+    TLeftAtClose{"ApplicationCutAtItsNumber",
+                 "application",
+                 {"disconnect for dbset times 1"},
+                 "the application"},
+    TLeftAtClose{"NetworkCutAtItsNumber",
+                 "network",
+                 {"disconnect for dbset times 1"},
+                 "the network"}};
+enum class TKeptRoad { Kept, LinkFoundAgain, GatewayRestarted, SecondProgram };
+std::string KeptRoadName(TKeptRoad road) {
+  switch (road) {
+    case TKeptRoad::Kept:
+      return "Kept";
+    case TKeptRoad::LinkFoundAgain:
+      return "LinkFoundAgain";
+    case TKeptRoad::GatewayRestarted:
+      return "GatewayRestarted";
+    case TKeptRoad::SecondProgram:
+      return "SecondProgram";
+  }
+  return "";
+}
+using TKeptHalfCase = std::tuple<TLeftAtClose, TKeptRoad>;
+
+class KeptHalfObject : public HalfObjectRoads,
+                       public ::testing::WithParamInterface<TKeptHalfCase> {};
 
 TEST_P(KeptHalfObject, IsNotCompletedByTheNextExpansion) {
-  const TLeftAtClose* row = nullptr;
-  for (const TLeftAtClose& road : TakeBackRoads)
-    if (std::string(road.Road) == GetParam()) row = &road;
-  ASSERT_NE(row, nullptr);
-  LoseTheLinkAfterTheAdd(*row, false);
+  const auto& [row, road] = GetParam();
+  LoseTheLinkAfterTheAdd(row, false);
   if (HasFatalFailure()) return;
   Answer = 2;
   RunGatewayAction([] { BeforeGatewayAction(); });
   UntilPutOffCallsAreDue();
-  TKeshObject* kept = DatabaseObjectByOID(Ws.get(), Oid);
-  ASSERT_NE(kept, nullptr);
-  TZarnNetwork* expanded = dynamic_cast<TZarnNetwork*>(kept);
-  if (!expanded) expanded = Node->Network();
-  {
+  ASSERT_NE(DatabaseObjectByOID(Ws.get(), Oid), nullptr) << "not kept";
+  if (road == TKeptRoad::LinkFoundAgain) {
+    Server->Fault("disconnect for noop times 1");
+    TOwned<TqdcNoop> noop(New<TqdcNoop>(Ws->Communicator));
+    EXPECT_ANY_THROW(noop->Execute());
+    WaitForTheLoss();
+  } else if (road == TKeptRoad::GatewayRestarted) {
+    std::map<std::string, std::unique_ptr<sim::DbObject>> saved;
+    {
+      sim::ServerState& state = Server->Sim().State();
+      std::lock_guard lock(state.Mutex);
+      state.Db.SaveProject(*state.Db.FindProject("DEMO"));
+      saved = state.Db.TakeSaved();
+    }
+    Server->Restart();
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    state.Db.RestoreSaved(std::move(saved));
+    ASSERT_NE(state.Db.FindOid(Oid), nullptr);
+  }
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  ASSERT_TRUE(Ws->Communicator->IsConnected());
+  TOwned<TQaldoWorkSpace> second;
+  TQaldoWorkSpace* expanding = Ws.get();
+  TZarnNetwork* network = Node->Network();
+  if (road == TKeptRoad::SecondProgram) {
+    second.reset(New<TQaldoWorkSpace>());
+    second->Communicator->SetHost("localhost");
+    second->Communicator->Port = Server->Port();
+    ASSERT_TRUE(second->Communicator->TryConnectOrStartServer());
+    dynamic_cast<TZarnInstallation*>(second->Installation)->LoadProjects();
+    TProject* demo = OpenBrowserProject(second.get(), "DEMO");
+    ASSERT_NE(demo, nullptr);
+    network = demo->Networks->FindByNumber(Node->Network()->GetAddress());
+    ASSERT_NE(network, nullptr);
+    expanding = second.get();
+  }
+  // The half network is expanded where the program's model shows it; one a second program
+  // cannot place without its address has nothing to expand.
+  TKeshObject* half = DatabaseObjectByOID(expanding, Oid);
+  if (std::string(row.Road) == "network") network = dynamic_cast<TZarnNetwork*>(half);
+  if (network) {
     TInstallerWrites asked;
-    expanded->CreateStandardApplications();
+    RunGatewayAction([&] { network->CreateStandardApplications(); });
   }
   sim::ServerState& state = Server->Sim().State();
   std::lock_guard lock(state.Mutex);
-  sim::DbObject* half = state.Db.FindOid(Oid);
-  ASSERT_NE(half, nullptr);
-  EXPECT_TRUE(half->Children.empty()) << "the expansion built on the kept half object";
+  sim::DbObject* held = state.Db.FindOid(Oid);
+  ASSERT_NE(held, nullptr);
+  EXPECT_TRUE(held->Children.empty()) << "the expansion built on the half object";
 }
 
-INSTANTIATE_TEST_SUITE_P(Each, KeptHalfObject, ::testing::Values("application", "network"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Each, KeptHalfObject,
+    ::testing::Combine(::testing::ValuesIn(KeptHalfFamilies),
+                       ::testing::Values(TKeptRoad::Kept, TKeptRoad::LinkFoundAgain,
+                                         TKeptRoad::GatewayRestarted, TKeptRoad::SecondProgram)),
+    [](const ::testing::TestParamInfo<TKeptHalfCase>& info) {
+      return std::string(std::get<0>(info.param).Name) + "_" +
+             KeptRoadName(std::get<1>(info.param));
+    });
 
 // Another program deletes the half object while the installer reads the question: his Yes
 // finds it gone, as he wanted, and he is told so, not that something could not be put right.

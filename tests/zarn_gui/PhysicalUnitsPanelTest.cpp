@@ -1685,6 +1685,15 @@ TEST_F(PhysicalUnitsPanel, EditUnitReadsANamelessUnitFirstAndGivesItsDialogTheBr
   ASSERT_NE(editor, nullptr);
   EXPECT_EQ(editor->Browser, Form->Browser());
   EXPECT_TRUE(Panel->Display()->btnEditUnit->isEnabled());
+  // The installer empties the name in the dialog and presses Edit Unit on the row again: the
+  // dialog only comes forward, and nothing is read into the unit over what he typed.
+  unit->SetUnitName("");
+  const size_t again = Server->ReceivedLines().size();
+  Panel->EditUnit();
+  EXPECT_EQ(Server->ReceivedLines().size(), again) << Server->ReceivedLines().back();
+  EXPECT_EQ(unit->GetUnitName(), "");
+  EXPECT_EQ(manager->OpenDirectors.size(), 1u);
+  EXPECT_TRUE(Panel->Display()->btnEditUnit->isEnabled());
   // While it is open the scan is refused.
   Panel->ScanNetwork();
   EXPECT_EQ(Shown, std::vector<int>{23214});

@@ -898,6 +898,13 @@ void TddPhysicalUnitsDisplay::EditUnit() {
   if (Browser && Browser->ListView) Browser->ListView->setEnabled(false);
   TZarnUnit* unit = SelectedUnit();
   if (!unit) return;
+  // Its open dialog holds what the installer typed in the unit: it only comes forward, and
+  // nothing is read into the unit under it.
+  if (TApplicationManager* manager = CurrentApplicationManager();
+      manager && manager->IsObjectEdited(unit)) {
+    manager->BringDirectorToFront(unit);
+    return;
+  }
   if (unit->HasAddressConflict() && !Legacy()) {
     ShowNumberedMessage(26001);
     return;
