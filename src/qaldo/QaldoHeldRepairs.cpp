@@ -617,10 +617,10 @@ std::string HalfObjectLine(const THeldRepair& half, const std::string& xml) {
          WrittenBesideHeld(half.Object, xml) + ".";
 }
 
-// The installer's Yes: each half object that still shows what his question showed is deleted
-// (a value the question did not name, or an object below it, is not what he answered about);
-// one another program deleted meanwhile is told gone; one whose line another program changed
-// is answered again (returned), with what it holds then.
+// The installer's Yes: each half object that still holds what he was shown is deleted; one
+// another program deleted meanwhile is told gone; one another program changed is answered
+// again (returned), with what it holds then. Any change counts, an object another program put
+// below it too: a Yes is never taken for more than the gateway held when he was asked.
 std::vector<THeldRepair> DeleteAsShown(TQaldoCommunicator* communicator,
                                        std::vector<THeldRepair> asked,
                                        const std::vector<std::string>& shown,
@@ -631,7 +631,7 @@ std::vector<THeldRepair> DeleteAsShown(TQaldoCommunicator* communicator,
     bool reading = true;
     try {
       const std::optional<std::string> xml = HeldWhereAdded(communicator, half.Object);
-      if (xml && HalfObjectLine(half, *xml) != HalfObjectLine(half, shown[n])) {
+      if (xml && *xml != shown[n]) {
         changed.push_back(std::move(half));
         continue;
       }

@@ -2581,7 +2581,7 @@ std::string QuestionPlaceName(TQuestionPlace place) {
   }
   return "";
 }
-enum class THalfAnswer { Yes, No, ChangedBeforeTheYes, GainedAnObjectBelowBeforeTheYes };
+enum class THalfAnswer { Yes, No, ChangedBeforeTheYes };
 std::string HalfAnswerName(THalfAnswer answer) {
   switch (answer) {
     case THalfAnswer::Yes:
@@ -2590,8 +2590,6 @@ std::string HalfAnswerName(THalfAnswer answer) {
       return "No";
     case THalfAnswer::ChangedBeforeTheYes:
       return "ChangedBeforeTheYes";
-    case THalfAnswer::GainedAnObjectBelowBeforeTheYes:
-      return "GainedAnObjectBelowBeforeTheYes";
   }
   return "";
 }
@@ -2606,12 +2604,6 @@ class HalfObjectQuestion : public HalfObjectRoads,
     sim::ServerState& state = Server->Sim().State();
     std::lock_guard lock(state.Mutex);
     state.Db.FindOid(Oid)->SetValue("TagName", name);
-  }
-  // Another program adds an object of its own below the half object.
-  void AddBelow() {
-    sim::ServerState& state = Server->Sim().State();
-    std::lock_guard lock(state.Mutex);
-    state.Db.AddObject(*state.Db.FindOid(Oid), "Property").SetValue("Name", "Theirs");
   }
   bool InTheModel() { return DatabaseObjectByOID(Ws.get(), Oid) != nullptr; }
 };
@@ -2633,7 +2625,6 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
       Rename("CHANGED MEANWHILE");
       return TErrorDialogAnswer{1, false};
     }
-    if (answer == THalfAnswer::GainedAnObjectBelowBeforeTheYes && Asked() == 1) AddBelow();
     // Asked again about the changed one, he keeps it.
     const bool keeps = answer == THalfAnswer::No || answer == THalfAnswer::ChangedBeforeTheYes;
     return TErrorDialogAnswer{keeps ? request.Error->DefaultButton : 1, false};
@@ -2675,8 +2666,7 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(inTheModelWhenAsked) << "in the model before the installer answered";
   const bool changed = answer == THalfAnswer::ChangedBeforeTheYes;
-  const bool deleted = answer == THalfAnswer::Yes ||
-                       answer == THalfAnswer::GainedAnObjectBelowBeforeTheYes;
+  const bool deleted = answer == THalfAnswer::Yes;
   ASSERT_EQ(Asked(), changed ? 2 : 1) << ::testing::PrintToString(ShownTexts);
   const std::string question = ShownTexts[0];
   EXPECT_THAT(question, HasSubstr(row.Words));
@@ -2707,8 +2697,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(TQuestionPlace::ActionStart,
                                          TQuestionPlace::OpenDialogsButton, TQuestionPlace::Close),
                        ::testing::Values(THalfAnswer::Yes, THalfAnswer::No,
-                                         THalfAnswer::ChangedBeforeTheYes,
-                                         THalfAnswer::GainedAnObjectBelowBeforeTheYes)),
+                                         THalfAnswer::ChangedBeforeTheYes)),
     [](const ::testing::TestParamInfo<THalfQuestionCase>& info) {
       return std::string(std::get<0>(info.param).Name) + "_" +
              QuestionPlaceName(std::get<1>(info.param)) + "_" +
