@@ -970,13 +970,17 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator) {
 
 bool IsHalfObject(TQaldoObject* object) {
   if (!object) return false;
-  if (Trim(object->Address->GetAsString()).empty()) return true;
+  if (HeldWithoutAddress(object)) return true;
   TQaldoCommunicator* communicator = object->GetCommunicator();
   const std::string oid = object->GetOIDText();
   return std::any_of(KeptHalfObjects().begin(), KeptHalfObjects().end(),
                      [&](const TKeptHalfObject& kept) {
                        return kept.Communicator == communicator && kept.Oid == oid;
                      });
+}
+
+bool HeldWithoutAddress(TQaldoObject* object) {
+  return object && Trim(object->Address->GetAsString()).empty();
 }
 
 void ParkHeldRepairs(TQaldoCommunicator* communicator) {

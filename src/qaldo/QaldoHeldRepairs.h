@@ -150,6 +150,10 @@ void AskAboutHalfObjects(TQaldoCommunicator* communicator);
 // program made it, and which this program may read as any other. Nothing the program makes on
 // its own (an expansion's standard set) is built on it.
 bool IsHalfObject(TQaldoObject* object);
+// Whether the gateway holds the object without its address (an add cut before its address was
+// written): it reads as 255 but stands at no number. A half object that holds its address
+// stands at it: another object made at that number would be a second one.
+bool HeldWithoutAddress(TQaldoObject* object);
 inline constexpr int32_t HalfObjectsFoundMessage = 20104;
 inline constexpr int32_t HalfObjectGoneMessage = 20105;
 // What a held repair leaves for the model (an object the gateway let go taken out of it) runs

@@ -2806,6 +2806,63 @@ INSTANTIATE_TEST_SUITE_P(
              KeptRoadName(std::get<1>(info.param));
     });
 
+// A half object the installer kept that the gateway holds at its number stands at that number:
+// the look-ups find it, the number is not free for another add, and no road makes a second
+// object at that number beside it.
+class KeptHalfObjectAtItsNumber : public HalfObjectRoads,
+                                  public ::testing::WithParamInterface<TLeftAtClose> {};
+
+TEST_P(KeptHalfObjectAtItsNumber, StandsAtItsNumber) {
+  LoseTheLinkAfterTheAdd(GetParam(), false);
+  if (HasFatalFailure()) return;
+  const auto address = std::find_if(HalfValues.begin(), HalfValues.end(),
+                                    [](const auto& value) { return value.first == "Address"; });
+  ASSERT_NE(address, HalfValues.end()) << "the road left no number on the half object";
+  const int32_t number = std::stoi(address->second);
+  Answer = 2;
+  RunGatewayAction([] { BeforeGatewayAction(); });
+  UntilPutOffCallsAreDue();
+  TKeshObject* kept = DatabaseObjectByOID(Ws.get(), Oid);
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(IsHalfObject(dynamic_cast<TQaldoObject*>(kept)));
+  TZarnNetwork* network = Node->Network();
+  TKeshObject* found = nullptr;
+  TKeshObject* taken = nullptr;
+  TKeshObject* made = nullptr;
+  if (auto* group = dynamic_cast<TZarnGroup*>(kept)) {
+    TZarnGroupManager* groups = group->GetApplication()->Groups;
+    found = groups->GetGroup(number, false);
+    taken = groups->FindByNumberExcept(number, nullptr);
+    RunGatewayAction([&] { made = groups->GetGroup(number, true); });
+  } else {
+    TZarnApplicationManager* applications = network->Applications;
+    found = applications->Find(number);
+    taken = applications->FindByNumberExcept(number, nullptr);
+    RunGatewayAction([&] { made = applications->GetApplication(number, true); });
+  }
+  EXPECT_EQ(found, kept);
+  EXPECT_EQ(taken, kept);
+  EXPECT_EQ(made, kept);
+  sim::ServerState& state = Server->Sim().State();
+  std::lock_guard lock(state.Mutex);
+  sim::DbObject* parent = state.Db.FindOid(Parent);
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(std::count_if(parent->Children.begin(), parent->Children.end(),
+                          [&](const auto& child) {
+                            return child->Kind == Kind && child->Address() == number;
+                          }),
+            1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, KeptHalfObjectAtItsNumber,
+    ::testing::Values(TakeBackRoads[7],
+                      TLeftAtClose{"ApplicationCutAtItsName",
+                                   "application",
+                                   {"disconnect for dbset skip 1 times 1"},
+                                   "the application"}),
+    [](const ::testing::TestParamInfo<TLeftAtClose>& info) { return info.param.Name; });
+
 // Another program deletes the half object while the installer reads the question: his Yes
 // finds it gone, as he wanted, and he is told so, not that something could not be put right.
 using HalfObjectGoneBeforeTheYes = HalfObjectRoads;

@@ -40,11 +40,12 @@ T* FindByAddressExcept(TCustomKeshObjectCollection* collection, int32_t number,
 }
 
 // The first application or group other than except that the gateway holds at the number. One it
-// holds without its address (a half object) reads as 255 but stands at no number: no look-up by
-// number finds it, so nothing takes it for the <Unused> one, names it or is made on it.
+// holds without its address reads as 255 but stands at no number: no look-up by number finds it,
+// so nothing takes it for the <Unused> one, names it or is made on it. A half object the
+// installer kept stands at the number it holds, so no second one is made there.
 template <class T>
 bool HeldAtNumber(T* item, int32_t number) {
-  return item->GetAddress() == number && !IsHalfObject(item);
+  return item->GetAddress() == number && !HeldWithoutAddress(item);
 }
 
 template <class T>
