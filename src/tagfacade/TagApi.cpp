@@ -7,6 +7,7 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoExceptions.h"
@@ -74,10 +75,7 @@ TZarnApplication* MakeApplication(TZarnNetwork* network, int32_t number, const s
 }
 
 TZarnGroup* FindGroupInApplication(TZarnApplication* application, int32_t number) {
-  for (int i = 0; i < application->Groups->GetCount(); ++i)
-    if (TZarnGroup* group = application->Groups->GroupAt(i); group->GetAddress() == number)
-      return group;
-  return nullptr;
+  return application->Groups->GetGroup(number, false);
 }
 
 // The group, which must exist; the application is made when missing.
@@ -318,7 +316,7 @@ std::vector<TZarnApplication*> ProjectApplications(const std::string& project) {
 
 TZarnApplication* DistinctApplicationByNumber(const std::string& project, int32_t number) {
   for (TZarnApplication* application : ProjectApplications(project))
-    if (application->GetAddress() == number) return application;
+    if (HeldAtNumber(application, number)) return application;
   return nullptr;
 }
 
@@ -369,11 +367,7 @@ void CreateApplicationInProject(const std::string& project, const std::string& a
 }
 
 TZarnApplication* FindApplicationByAddress(TZarnNetwork* network, int32_t number) {
-  TZarnApplicationManager* applications = network->Applications;
-  for (int i = 0; i < applications->GetCount(); ++i)
-    if (TZarnApplication* item = applications->ApplicationAt(i); item->GetAddress() == number)
-      return item;
-  return nullptr;
+  return network->Applications->Find(number);
 }
 
 TZarnApplication* FindOrCreateApplication(TZarnNetwork* network, const std::string& address,

@@ -271,6 +271,25 @@ TEST_F(TagApiTest, GroupsAreFoundMadeAndRenamedInTheApplicationOfOneNetwork) {
   EXPECT_EQ(GroupName("Main", "88", 0), Padded("<Unused>"));
 }
 
+// A group or application the gateway holds without its address (an add cut before its address
+// was written, this program's or another's) reads as 255 but stands at no number: the API finds
+// nothing there, so a reference to 255 never names the half object.
+TEST_F(TagApiTest, WhatTheGatewayHoldsWithoutItsAddressStandsAtNoNumber) {
+  {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject* upstairs = db.FindProject("HOME")->FindNetwork(253);
+    sim::DbObject* lights = upstairs->ChildByAddress(56, false);
+    ASSERT_NE(lights, nullptr);
+    db.AddObject(*lights, "Group").SetValue("TagName", "<Unused>");
+    db.AddObject(*upstairs, "Application").SetValue("TagName", "Half");
+  }
+  Reconnect();
+  EXPECT_FALSE(TagGroupAddressExists("HOME", "Upstairs", "38", "FF"));
+  EXPECT_EQ(Raised([] { TagGroupNameExists("HOME", "Upstairs", "FF", "Hall"); }),
+            "Auto create of application failed");
+}
+
 // Every road of the API that adds or renames meets another program that made the object at
 // the address first (its model read before), a refusal, or a gateway gone at that moment:
 // the model keeps what the gateway holds, and the gateway holds nothing half made by the API
