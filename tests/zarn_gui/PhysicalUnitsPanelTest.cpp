@@ -26,7 +26,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -924,10 +923,9 @@ INSTANTIATE_TEST_SUITE_P(Each, MatchSerialsPressedAgain, ::testing::Bool(),
 // address, or of a unit of the same type without a serial number there; with the read of the
 // units on the bus before the readdress answered with no unit tree, left unanswered, or its link
 // dropped; and with the link dropped at the read of the address the gateway holds for the
-// database unit. Each readdress goes only after the gateway answered a read of the network's
-// units on the bus in the same road, one read for all the road's readdresses, and only where
-// that read holds the unit the road means there; a road that may not send moves nothing, the
-// database unit neither, and says why. A road acts on the address the gateway holds for the
+// database unit. Each readdress goes only right after the gateway answered a read of the
+// network's units on the bus, and only where that read holds the unit the road means there; a
+// road that may not send moves nothing, the database unit neither, and says why. A road acts on the address the gateway holds for the
 // unit, read before it acts.
 struct TReaddressRow {
   const char* Name;
@@ -1155,20 +1153,13 @@ TEST_P(ReaddressRoads, GoOnlyRightAfterAReadOfTheBusThatHoldsTheirUnit) {
     ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
   }
   const std::vector<std::string> lines = Sent(offset);
-  // One read of the bus serves the road's readdresses: none of them goes before a read, none
-  // after a second one, and where nothing was out of the way, the road reads the bus once.
-  size_t reads = 0;
-  std::optional<size_t> readsAtFirst;
-  for (const std::string& line : lines) {
-    if (line.find("TreeXML 254") != std::string::npos) ++reads;
-    if (!IsReaddress(line)) continue;
-    if (!readsAtFirst) readsAtFirst = reads;
-    EXPECT_GE(reads, 1u) << "before a read of the bus: " << ::testing::PrintToString(lines);
-    EXPECT_EQ(reads, *readsAtFirst)
-        << "the bus read again between the road's readdresses: " << ::testing::PrintToString(lines);
-  }
-  if (before == "answered") {
-    EXPECT_EQ(reads, 1u) << ::testing::PrintToString(lines);
+  // A set moves whatever unit stands at the address: each readdress goes right after a read of
+  // the bus, never on a read another program's move may have made old.
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (IsReaddress(lines[i])) {
+      EXPECT_TRUE(i > 0 && lines[i - 1].find("TreeXML 254") != std::string::npos)
+          << "not right after a read of the bus: " << ::testing::PrintToString(lines);
+    }
   }
   const bool sent = std::any_of(lines.begin(), lines.end(), IsReaddress);
   std::vector<std::string> told = RowStatuses;

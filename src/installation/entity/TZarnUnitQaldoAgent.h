@@ -71,10 +71,9 @@ class EReaddressNotSent : public Exception {
   explicit EReaddressNotSent(const std::string& why) : Exception("Not sent: " + why) {}
 };
 
-// The units on a network's bus as a road read them, kept while the road readdresses: a road
-// that moves several units (Match Serials, units moved aside) reads the bus once and follows
-// its own readdresses in what it read, so that what it reads grows with the bus, not with the
-// bus times the units it moves. The read stands only for its network and the connection it came
+// The units on a network's bus as a road read them, kept while the road checks its units: the
+// checks of a road share one read, and each readdress reads the bus again right before its set
+// (a set moves whatever unit stands at the address, another program's too). The read stands only for its network and the connection it came
 // on (a lost link, a restarted gateway: read again); a readdress the gateway refused or left
 // unanswered leaves the bus unknown, and the next check reads it again. Where no road holds
 // one in use (TInUse), every check reads the bus afresh.

@@ -198,6 +198,9 @@ void TZarnUnitQaldoAgent::ReAddress() {
   TZarnUnit* unit = GetUnit();
   TBusUnitsRead own;
   TBusUnitsRead& bus = TBusUnitsRead::InUse() ? *TBusUnitsRead::InUse() : own;
+  // The set moves whatever unit stands at the address, another program's too: it goes only
+  // right after a read of the bus that shows the road's unit there, never on an older read.
+  bus.Forget();
   const size_t found = CheckBusUnit(bus);
   auto command = MakeCommand<TqdcSet>(GetCommunicator());
   command->Target = AddressText();
