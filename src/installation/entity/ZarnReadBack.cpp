@@ -26,6 +26,7 @@
 #include "kel_common/Kel_TBaseObject.h"
 #include "kel_common/Kel_TextLines.h"
 #include "keshxml/Kel_TKeshAttribute.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "keshxml/Kel_TKeshObjectList.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
