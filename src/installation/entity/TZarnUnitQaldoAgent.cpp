@@ -312,8 +312,20 @@ void TZarnUnitQaldoAgent::LoadWith(const TRequestList& requests) {
                     if (HasRequest("UnitAttributes", requests)) ReadUnitAttributes(database);
                     if (HasRequest("DatabaseAddress", requests)) ReadDatabaseAddress(true);
                     if (HasRequest("ProgrammingParameters", requests)) {
-                      ReadProgrammingParameters(requests);
-                      if (HasRequest("ReadOnly", requests) || unit->ReadOnly)
+                      const bool readOnly = HasRequest("ReadOnly", requests) || unit->ReadOnly;
+                      const bool foundOpen = HasSession(database);
+                      try {
+                        ReadProgrammingParameters(requests);
+                      } catch (...) {
+                        // A look leaves no session of its own behind, whatever failed after
+                        // the gateway answered (a value refused, a reference made in vain):
+                        // else the unit stays "being edited" for every later action.
+                        if (readOnly && !foundOpen && HasSession(database)) try {
+                            ProgrammingUnlock(database, true);
+                          } catch (...) {}
+                        throw;
+                      }
+                      if (readOnly)
                         ProgrammingUnlock(database, HasRequest("CancellingChanges", requests));
                     }
                     if (HasRequest("LoadState", requests)) unit->NeedsStateRefresh();
