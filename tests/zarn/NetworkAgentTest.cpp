@@ -32,6 +32,8 @@
 using namespace qtest;
 using namespace ztest;
 using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -174,7 +176,8 @@ TEST_F(NetworkAgentTest, ANewUnitsAddressThatIsNoNumberIsRefusedByName) {
 
 TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
   LoadTreeAfterAScan();
-  EXPECT_THAT(Sent(), Contains("TreeXML 254"));
+  const std::vector<std::string> sent = Sent();
+  EXPECT_THAT(sent, Contains("TreeXML 254"));
   ASSERT_EQ(Main->PhysicalUnits->GetCount(), 3);
   TZarnUnit* dimmer = Main->PhysicalUnits->FindByAddress(12);
   EXPECT_EQ(dimmer->ClassType(), TZarnUnitGeneric::StaticClass());
@@ -190,11 +193,15 @@ TEST_F(NetworkAgentTest, TheUnitTreeBecomesTheUnitsOnTheBus) {
   EXPECT_EQ(dimmer->GetApplication2(), nullptr);
   ASSERT_EQ(dimmer->Groups->GetCount(), 2);
   EXPECT_EQ(dimmer->Groups->GroupAt(0)->GetTagName(), "Kitchen");
-  // "56,203": the secondary application is made in the model and on the server.
+  // "56,203": the secondary application the project lacks is held by its number and shown
+  // missing; the read makes it neither in the project nor on the server.
   TZarnUnit* keys = Main->PhysicalUnits->FindByAddress(21);
   ASSERT_NE(keys->GetApplication2(), nullptr);
   EXPECT_EQ(keys->GetApplication2()->GetNumber(), 203);
-  EXPECT_FALSE(keys->GetApplication2()->HasPlaceholderOid());
+  EXPECT_TRUE(IsHeldMissing(keys->GetApplication2()));
+  EXPECT_EQ(keys->GetApplication2Name(), "203 (missing)");
+  EXPECT_EQ(Main->Applications->Find(203), nullptr);
+  EXPECT_THAT(sent, Not(Contains(HasSubstr("DBAdd"))));
   EXPECT_EQ(Main->PhysicalUnits->FindByAddress(13)->GetApplication()->GetNumber(), 56);
 
   // A unit found on the bus is read and written on the bus; its database copy is at its address.

@@ -446,9 +446,13 @@ TEST_F(TevProKeyAgentTest, SlotsOnTheSecondApplicationNameItsGroups) {
   ASSERT_EQ(unit->Groups->GetCount(), 2);
   auto* first = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(0));
   auto* second = dynamic_cast<TZarnGroup*>(unit->Groups->GetItem(1));
-  EXPECT_GE(Lighting->Groups->IndexOf(first), 0);
+  // Neither group is in the project: each is held by its number on its own application.
+  EXPECT_EQ(first->GetAddress(), 5);
+  EXPECT_EQ(first->GetApplication()->GetNumber(), Lighting->GetNumber());
   EXPECT_EQ(second->GetAddress(), 6);
-  EXPECT_GE(EnableControl->Groups->IndexOf(second), 0);
+  EXPECT_EQ(second->GetApplication()->GetNumber(), EnableControl->GetNumber());
+  EXPECT_EQ(Lighting->Groups->GetGroup(5, false), nullptr);
+  EXPECT_EQ(EnableControl->Groups->GetGroup(6, false), nullptr);
 }
 
 }  // namespace

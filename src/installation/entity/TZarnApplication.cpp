@@ -159,8 +159,12 @@ TLevel* TLevelManager::GetLevel(int32_t value, bool create, bool actionSelector)
   TLevel* level = CreateLevel();
   level->SetAddress(value);
   level->SetValue(value);
-  level->TagName->SetAsString(NumberedName(actionSelector ? "Action Selector" : "Level", value));
   auto* group = dynamic_cast<TZarnGroup*>(GetKeshObject());
+  if (IsHeldMissing(group)) {
+    level->TagName->SetAsString(HeldMissingName(value));
+    return level;
+  }
+  level->TagName->SetAsString(NumberedName(actionSelector ? "Action Selector" : "Level", value));
   TZarnNetwork* network = group ? group->GetNetwork() : nullptr;
   // The project save that follows the level's own follows it: the level stood.
   TSaveRoad road(true, network ? network->GetProject() : nullptr);
@@ -354,6 +358,10 @@ TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
   if (!create) return nullptr;
   TZarnGroup* group = CreateGroup();
   group->SetAddress(number);
+  if (IsHeldMissing(group)) {
+    group->TagName->SetAsString(HeldMissingName(number));
+    return group;
+  }
   group->TagName->SetAsString(number == UnusedGroupNumber ? UnusedText
                                                           : NumberedName("Group", number));
   SaveNewOrTakeOut(group, {"GroupSave", "UseServerObject"});
@@ -572,6 +580,15 @@ TZarnApplication* TZarnReferenceApplicationManager::GetApplication(int32_t numbe
   application->SaveWith({});
   return application;
 }
+
+bool IsHeldMissing(TQaldoObject* object) {
+  if (auto* level = dynamic_cast<TLevel*>(object)) object = level->GetGroup();
+  if (auto* group = dynamic_cast<TZarnGroup*>(object)) object = group->GetApplication();
+  auto* application = dynamic_cast<TZarnApplication*>(object);
+  return application && application->HeldMissing;
+}
+
+std::string HeldMissingName(int32_t number) { return std::to_string(number) + " (missing)"; }
 
 int ClassifyApplicationNumber(int32_t number) {
   if (number >= 1 && number <= 15) return 0;

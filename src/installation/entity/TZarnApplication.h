@@ -279,6 +279,10 @@ class TZarnApplication : public TQaldoObject {
   TDeviceManager* Devices = nullptr;
   // Owned; in no collection manager, so never streamed.
   TApplicationLog* Log = nullptr;
+  // Held by number for the units that name it while the project lacks it (or lacks some of
+  // its groups or levels): in no list of the project, and neither it nor anything it holds is
+  // ever written to the gateway.
+  bool HeldMissing = false;
   std::string GetGatewayKind() override { return "Application"; }
 
   TZarnNetwork* GetNetwork();
@@ -298,6 +302,11 @@ class TZarnApplication : public TQaldoObject {
   void Initialise() override;
   void Finalise() override;
 };
+
+// Whether the application, group or level is one held by number for the units that name it.
+bool IsHeldMissing(TQaldoObject* object);
+// How an application, group or level the project lacks is shown: "<n> (missing)".
+std::string HeldMissingName(int32_t number);
 
 class TZarnApplicationManager : public TKelCollection {
   KEL_CLASS(TZarnApplicationManager, TKelCollection)

@@ -237,6 +237,8 @@ void TZarnNetwork::Initialise() {
   Units->OnChange = [this](TKeshObjectReferenceCollection*) { UnitsChanged = true; };
   PhysicalUnits = New<TZarnUnitManager>(Collections(), "PhysicalUnits");
   Applications = New<TZarnApplicationManager>(Collections(), "Applications");
+  MissingHeld = New<TZarnApplicationManager>(Collections(), "MissingHeld");
+  MissingHeld->SetIsStreamed(false);
   Interface = New<TObjectAttribute>(Attributes(), "Interface");
   Interface->SetObject(New<TNetworkInterface>(workSpace));
   Synchroniser = New<TObjectAttribute>(Attributes(), "Synchroniser");
@@ -312,6 +314,33 @@ TLanguageType* TZarnNetwork::GetDefaultLanguageType() {
 
 TZarnApplication* TZarnNetwork::GetApplication(int32_t number) {
   return Applications->FindOrCreate(number);
+}
+
+TZarnApplication* TZarnNetwork::ApplicationOrHeld(int32_t number) {
+  if (TZarnApplication* found = Applications->Find(number)) return found;
+  return GetHeldApplication(number);
+}
+
+// A group the project lacks in an application it has is held under a held namesake of the
+// application, so that the project's own lists never show it.
+TZarnGroup* TZarnNetwork::GroupOrHeld(TZarnApplication* application, int32_t number) {
+  if (!application) return nullptr;
+  if (TZarnGroup* found = application->Groups->GetGroup(number, false)) return found;
+  // The unused group names no group: a slot holding it is an empty slot, nothing to keep.
+  if (number == UnusedGroupNumber) return nullptr;
+  TZarnApplication* holder = application->HeldMissing
+                                 ? application
+                                 : GetHeldApplication(application->GetNumber());
+  return holder->Groups->GetGroup(number, true);
+}
+
+TZarnApplication* TZarnNetwork::GetHeldApplication(int32_t number) {
+  if (TZarnApplication* held = MissingHeld->Find(number)) return held;
+  TZarnApplication* held = MissingHeld->CreateApplication();
+  held->HeldMissing = true;
+  held->SetAddress(number);
+  held->TagName->SetAsString(HeldMissingName(number));
+  return held;
 }
 
 TZarnApplication* TZarnNetwork::GetLightingApplication() {

@@ -21,6 +21,7 @@
 class TProject;
 class TZarnApplication;
 class TZarnApplicationManager;
+class TZarnGroup;
 class TZarnNetwork;
 class TZarnUnit;
 class TZarnUnitManager;
@@ -189,6 +190,8 @@ class TZarnNetwork : public TQaldoObject {
   TZarnUnitManager* Units = nullptr;
   TZarnUnitManager* PhysicalUnits = nullptr;
   TZarnApplicationManager* Applications = nullptr;
+  // What units name that the project lacks, held by number: never streamed nor written.
+  TZarnApplicationManager* MissingHeld = nullptr;
   TObjectAttribute* Interface = nullptr;          // a TNetworkInterface
   TObjectAttribute* Synchroniser = nullptr;       // the network scan, when its module made one
   TObjectAttribute* CalculatorResults = nullptr;  // a TCalculatorResults, not streamed
@@ -256,6 +259,12 @@ class TZarnNetwork : public TQaldoObject {
 
   // The application with the number, made (and saved) when missing.
   TZarnApplication* GetApplication(int32_t number);
+  // What the reads that show units take: the application with the number. One the project
+  // lacks is held by number (shown as "<n> (missing)", in no list of the project, never
+  // written), so that showing a unit that names it makes nothing on the gateway.
+  TZarnApplication* ApplicationOrHeld(int32_t number);
+  // Group n of the application; held by number, as above, where the project lacks it.
+  TZarnGroup* GroupOrHeld(TZarnApplication* application, int32_t number);
   TZarnApplication* GetLightingApplication();
   TZarnApplication* GetTriggerControlApplication();
   TZarnApplication* GetEnableControlApplication();
@@ -329,6 +338,8 @@ class TZarnNetwork : public TQaldoObject {
   void Finalise() override;
 
  private:
+  // The held namesake of application n, made in the model only.
+  TZarnApplication* GetHeldApplication(int32_t number);
   void AddressChanged();
   void NetworkNumberChanged();
   // The networks already on the way up (this one first).

@@ -948,7 +948,7 @@ void TZarnNetworkQaldoAgent::ReadUnitApplications() {
       continue;
     for (int i = 0; i < network->Units->GetCount(); ++i)
       if (TZarnUnit* unit = network->Units->UnitAt(i); unit->GetAddressDecimal() == address)
-        unit->SetApplication(network->GetApplication(number));
+        unit->SetApplication(network->ApplicationOrHeld(number));
   }
   refusals.RaiseAny();
 }
@@ -1050,7 +1050,7 @@ void LoadPhysicalUnitsFromTree(TZarnNetworkQaldoAgent* agent) {
     if (found->SerialNo->GetAsString() != "{none}")
       unit->SetSerialNumber(found->SerialNo->GetAsString());
     auto application = [&](size_t item) {
-      return item < numbers.size() && numbers[item] >= 0 ? network->GetApplication(numbers[item])
+      return item < numbers.size() && numbers[item] >= 0 ? network->ApplicationOrHeld(numbers[item])
                                                          : nullptr;
     };
     unit->SetApplication(application(0));

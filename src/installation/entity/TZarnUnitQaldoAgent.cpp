@@ -1158,7 +1158,7 @@ void TZarnUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   }
 }
 
-void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
+void TZarnUnitQaldoAgent::ApplyApplicationParameter(bool holdMissing) {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = GetNetwork();
   std::string text = Application->GetAsString();
@@ -1170,8 +1170,11 @@ void TZarnUnitQaldoAgent::ApplyApplicationParameter() {
   // Both are read before either is set: a refused secondary leaves the unit as it was.
   const int32_t primary = number(0, 255);
   const int32_t secondary = number(1, -1);
-  unit->SetApplication(network->GetApplication(primary));
-  unit->SetApplication2(secondary >= 0 ? network->GetApplication(secondary) : nullptr);
+  auto application = [&](int32_t number) {
+    return holdMissing ? network->ApplicationOrHeld(number) : network->GetApplication(number);
+  };
+  unit->SetApplication(application(primary));
+  unit->SetApplication2(secondary >= 0 ? application(secondary) : nullptr);
 }
 
 void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
@@ -1190,7 +1193,7 @@ void TZarnUnitQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->BeginUpdate();
   WithCleanup(
       [&] {
-        ApplyApplicationParameter();
+        ApplyApplicationParameter(false);
         unit->SetProjectName(UpperCase(Project->GetAsString()));
         // The unit stands where the gateway finds it: a readdress in the database moves the
         // copy's address and leaves its "UnitAddress" parameter as it was, so the parameter
@@ -1219,7 +1222,7 @@ void TZarnUnitQaldoAgent::ReadApplications() {
   Application->SetAsString(QuickGetParameter("Application", false));
   NormaliseApplicationParameter();
   // Read only once the unit holds what was read: a refused value is asked for again.
-  ApplyApplicationParameter();
+  ApplyApplicationParameter(true);
   unit->ApplicationsRead = true;
 }
 
@@ -1271,7 +1274,10 @@ void TZarnUnitQaldoAgent::ReadGroupList() {
         }))
       continue;
     TZarnApplication* application = secondary ? unit->GetApplication2() : unit->GetApplication();
-    if (TZarnGroup* group = application ? application->Groups->GetGroup(number, false) : nullptr)
+    // A group the project lacks stays in the list by its number, so that the unit's next write
+    // gives it back.
+    if (TZarnGroup* group =
+            application ? application->GetNetwork()->GroupOrHeld(application, number) : nullptr)
       unit->Groups->Add(group);
   }
   refusals.RaiseAny();

@@ -410,8 +410,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // The catalogue number the installation's unit catalogue gives the unit's type; empty when
   // it gives none.
   static std::string CatalogNumberOfType(TZarnUnit* unit);
-  // Primary and secondary applications of the unit from "Application".
-  void ApplyApplicationParameter();
+  // Primary and secondary applications of the unit from "Application". holdMissing: an
+  // application the project lacks is held by its number, never made (the reads of the units'
+  // applications and groups that show them); else made, as a whole read of the unit makes it.
+  void ApplyApplicationParameter(bool holdMissing);
   // The unit's attributes lose their Modified flags; the burden as read is taken.
   void FinishRead();
   // The checksum skip; true when it read the database copy.

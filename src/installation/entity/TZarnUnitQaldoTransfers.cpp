@@ -334,7 +334,7 @@ void TZarnUnitQaldoAgent::ReadPhysicalApplication() {
     if (!ReadLiveValue(AddressText(), names[i], values[i])) return;
   Application->SetAsString(values[0] + " " + values[1]);
   NormaliseApplicationParameter();
-  ApplyApplicationParameter();
+  ApplyApplicationParameter(true);
   unit->ApplicationsRead = true;
 }
 
@@ -342,7 +342,7 @@ void TZarnUnitQaldoAgent::SetCachedPhysicalApplication(const std::string& text) 
   TZarnUnit* unit = GetUnit();
   if (unit->ApplicationsRead) return;
   Application->SetAsString(text);
-  ApplyApplicationParameter();
+  ApplyApplicationParameter(true);
   unit->ApplicationsRead = true;
 }
 
@@ -364,14 +364,17 @@ void TZarnUnitQaldoAgent::AddGroupNumbers(TRefusals& refusals, std::string_view 
     if (!group) continue;
     TKeshWorkSpace* workSpace = group->TCustomKeshObject::GetWorkSpace();
     KEL_ASSERT(workSpace, "Workspace is nil");
-    KEL_ASSERT(workSpace->FindObjectByOID(group->GetOIDText()),
+    // A group held by number for the unit is in no list of the project, so in no index.
+    KEL_ASSERT(IsHeldMissing(group) || workSpace->FindObjectByOID(group->GetOIDText()),
                "Newly Added Group not found in its own workspace");
     unit->Groups->Add(group);
   }
 }
 
+// Held by number where the project lacks it: the slot lists are read to show the units.
 TZarnGroup* TZarnUnitQaldoAgent::PhysicalSlotGroup(int, TBusNumber n) {
-  return FindPrimaryApplicationGroup(GetUnit(), n);
+  TZarnApplication* application = GetUnit()->GetApplication();
+  return application ? application->GetNetwork()->GroupOrHeld(application, n.Value()) : nullptr;
 }
 
 void TZarnUnitQaldoAgent::SetCachedPhysicalGroups(const std::string& text) {

@@ -683,8 +683,10 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   for (int slot = 0; slot < groupColumns; ++slot) {
     TZarnGroup* group = slot < unit->Groups->GetCount() ? unit->Groups->GroupAt(slot) : nullptr;
     if (group && unit->IsGroupSlotUsed(slot) && group->GetAddress() != 255) {
-      const bool secondary =
-          unit->GetApplication2() && group->GetApplication() == unit->GetApplication2();
+      // By number: a group the project lacks is held apart from its application's own.
+      const bool secondary = unit->GetApplication2() && group->GetApplication() &&
+                             group->GetApplication()->GetNumber() ==
+                                 unit->GetApplication2()->GetNumber();
       cells.push_back((secondary ? "(S) " : "") + group->GetTagName());
     } else {
       cells.push_back(Silver("Unused"));

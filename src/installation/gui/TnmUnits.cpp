@@ -27,7 +27,6 @@
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_FileDialogs.h"
-#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Preferences.h"
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TextLines.h"
@@ -188,10 +187,9 @@ void TnmUnits::ShowContent() {
       up->UpdateTreeNode();
   }
   SetShowSecondPanel(network->MayRun() || NetworkOnlyMode());
-  // The units' reads below still make the applications and groups a unit names that the project
-  // lacks (a group deleted while a unit on the bus keeps it, a unit programmed elsewhere), as a
-  // unit's dialog does: marked, so that the rows show rather than the refusal, until those reads
-  // show what is missing.
+  // The units' reads below make nothing a unit names that the project lacks (a group deleted
+  // while a unit on the bus keeps it, a unit programmed elsewhere): the network holds it by
+  // number and the rows show it as missing.
   // What the gateway reports beyond the bus, of the units on it and of the database units, is
   // told once the rows stand, in one read error.
   zarn_agent::TRefusals refusals;
@@ -205,7 +203,6 @@ void TnmUnits::ShowContent() {
       display->SetBrowser(Browser);
     }
     if (manager) manager->ShowWaitForm("Loading Network Units, one moment...");
-    TInstallerWrites unitNames;
     Display()->LoadFromCachedTree(&refusals);
     FoundUnitsRead = true;
   }
@@ -213,20 +210,14 @@ void TnmUnits::ShowContent() {
   if (manager) manager->ShowWaitForm("Loading Database Units, one moment...");
   TProject* project = network->GetProject();
   if (project && project->GetStateName() == "Started")
-    refusals.Take([this] {
-      TInstallerWrites unitNames;
-      ReadUnitApplications();
-    });
+    refusals.Take([this] { ReadUnitApplications(); });
   Browser->Clearing = true;
   for (int i = 0; i < network->Units->GetCount(); ++i) {
     TZarnUnit* unit = network->Units->UnitAt(i);
     // The row shows the unit's applications and groups: read here, a value refused, or a read
     // that could not be made, leaves the row standing as the unit stands and goes with the
     // others.
-    refusals.TakeOrSkip([unit] {
-      TInstallerWrites unitNames;
-      unit->LoadWith({"Groups"});
-    });
+    refusals.TakeOrSkip([unit] { unit->LoadWith({"Groups"}); });
     BrowserAddListItem(Browser, unit, CreateUnitNodeManager(unit));
   }
   Browser->Clearing = false;

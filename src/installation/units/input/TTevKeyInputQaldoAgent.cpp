@@ -603,7 +603,7 @@ TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, zarn_age
   TZarnApplication* application = unit->GetApplication2();
   if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups)
     return nullptr;
-  return application->Groups->GetGroup(n.Value(), true);
+  return application->GetNetwork()->GroupOrHeld(application, n.Value());
 }
 
 // --- TZarnTevProInputQaldoAgent
