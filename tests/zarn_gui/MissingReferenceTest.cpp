@@ -3,6 +3,7 @@
 // missing, writing nothing to the gateway; what the units name stays as the gateway holds it.
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <mutex>
@@ -12,6 +13,9 @@
 #include "UnitDialogSupport.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
+#include "installation/gui/Kel_TddZarnUnit.h"
+#include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
 #include "installation/gui/TBrowserContext.h"
 #include "installation/gui/TNodeManager.h"
@@ -127,6 +131,14 @@ TEST_F(MissingReference, IsShownMissingAndMadeNowhere) {
     const std::vector<std::string> cells = Cells(bus->lsvUnits);
     EXPECT_NE(std::find(cells.begin(), cells.end(), row.Shown), cells.end())
         << ::testing::PrintToString(cells);
+
+    // The dimmer's dialog opened and cancelled: its reads (the read after Cancel is a look as
+    // well) hold what is missing by its number too, whichever of the unit's rules names it.
+    TddZarnUnit* dialog = Open(Unit(12));
+    ASSERT_NE(dialog, nullptr);
+    dialog->BaseForm()->btnCancel->click();
+    UntilPutOffCallsAreDue();
+    noWrite("the dimmer's dialog opened and cancelled");
 
     // The project saved: what the units name is as it was, and nothing was made.
     Project->SaveWith({"ProjectSave"});

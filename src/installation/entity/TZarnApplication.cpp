@@ -8,6 +8,7 @@
 #include "installation/entity/ZarnCollections.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_BusValues.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
@@ -156,6 +157,14 @@ TLevel* TLevelManager::GetLevel(int32_t value, bool create, bool actionSelector)
   int index = IndexOfValue(value);
   if (index >= 0) return LevelAt(index);
   if (!create) return nullptr;
+  // A look only reads: a level the project lacks is held by its number under a held namesake
+  // of its group.
+  if (auto* owner = dynamic_cast<TZarnGroup*>(GetKeshObject());
+      TLook::Standing() && owner && !IsHeldMissing(owner))
+    if (TZarnApplication* application = owner->GetApplication())
+      if (TZarnNetwork* network = application->GetNetwork())
+        return network->HeldGroup(application, owner->GetAddress())
+            ->Levels->GetLevel(value, true, actionSelector);
   TLevel* level = CreateLevel();
   level->SetAddress(value);
   level->SetValue(value);
@@ -356,6 +365,11 @@ TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
   int index = IndexOfNumber(number);
   if (index >= 0) return GroupAt(index);
   if (!create) return nullptr;
+  // A look only reads: the group a unit names that the project lacks is held by its number.
+  if (auto* application = dynamic_cast<TZarnApplication*>(GetKeshObject());
+      TLook::Standing() && application && !application->HeldMissing)
+    if (TZarnNetwork* network = application->GetNetwork())
+      return network->HeldGroup(application, number);
   TZarnGroup* group = CreateGroup();
   group->SetAddress(number);
   if (IsHeldMissing(group)) {
@@ -509,6 +523,11 @@ TZarnApplication* TZarnApplicationManager::GetApplication(int32_t number, bool c
   if (TZarnApplication* application = FindHeldAtNumberExcept<TZarnApplication>(this, number))
     return application;
   if (!create) return nullptr;
+  // A look only reads: the application a unit names that the project lacks is held by its
+  // number (never made on the gateway, whatever reads the unit).
+  if (auto* network = dynamic_cast<TZarnNetwork*>(GetKeshObject());
+      TLook::Standing() && network && this == network->Applications)
+    return network->ApplicationOrHeld(number);
   TZarnApplication* application = CreateApplication();
   application->SetAddress(number);
   application->TagName->SetAsString(StandardApplicationName(number));

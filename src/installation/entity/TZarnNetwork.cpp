@@ -328,6 +328,10 @@ TZarnGroup* TZarnNetwork::GroupOrHeld(TZarnApplication* application, int32_t num
   if (TZarnGroup* found = application->Groups->GetGroup(number, false)) return found;
   // The unused group names no group: a slot holding it is an empty slot, nothing to keep.
   if (number == UnusedGroupNumber) return nullptr;
+  return HeldGroup(application, number);
+}
+
+TZarnGroup* TZarnNetwork::HeldGroup(TZarnApplication* application, int32_t number) {
   TZarnApplication* holder = application->HeldMissing
                                  ? application
                                  : GetHeldApplication(application->GetNumber());

@@ -265,6 +265,8 @@ class TZarnNetwork : public TQaldoObject {
   TZarnApplication* ApplicationOrHeld(int32_t number);
   // Group n of the application; held by number, as above, where the project lacks it.
   TZarnGroup* GroupOrHeld(TZarnApplication* application, int32_t number);
+  // Group n of the application held by number, the unused group too.
+  TZarnGroup* HeldGroup(TZarnApplication* application, int32_t number);
   TZarnApplication* GetLightingApplication();
   TZarnApplication* GetTriggerControlApplication();
   TZarnApplication* GetEnableControlApplication();

@@ -306,11 +306,6 @@ void TddZarnUnit::CreateForm() {
         if (TApplicationManager* manager = CurrentApplicationManager()) manager->HideProgress();
       }
     } end{unit, physical};
-    // A unit's read still makes the applications and groups the unit names that the project
-    // lacks (every family's agent takes them through the network's make-when-missing lookups):
-    // a look lets them write, marked here and where the Units node reads its units, until
-    // those reads show what is missing.
-    TInstallerWrites unitNames;
     if (CounterpartLocked()) {
       if (ShowNumberedMessage(physical ? 3165 : 3164) != 1)
         throw EDirectorFailed("Read-only opening refused");
