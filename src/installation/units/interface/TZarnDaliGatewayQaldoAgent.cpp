@@ -7,6 +7,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "kel_common/Kel_Look.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
@@ -131,8 +132,10 @@ void TZarnDaliGatewayQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SuppressMappingHooks = true;
   WithCleanup(
       [&] {
+        // The numbered name becomes the family's own when the installer's action reads the
+        // unit; a look leaves the name as the gateway holds it.
         if (TZarnApplication* secondary = unit->GetApplication2();
-            secondary && secondary->GetTagName() == "95") {
+            secondary && secondary->GetTagName() == "95" && !TLook::Standing()) {
           TQaldoObjectChange change(secondary);
           change.Save({}, [&] { secondary->TagName->SetAsString(DaliApplicationName); });
         }
