@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,7 @@ namespace {
 struct TAwaited {
   TQaldoCommunicator* Communicator = nullptr;
   std::string Oid;
+  std::string Kind;
 };
 
 // Only the GUI thread reads the gateway into the model and holds take-backs: no lock.
@@ -63,11 +65,19 @@ TElement ElementAround(const std::string& xml, size_t at) {
   return {};
 }
 
+// Whether the element opening at `start` is named `kind`; any is, for no kind.
+bool ElementNamed(const std::string& xml, size_t start, const std::string& kind) {
+  if (kind.empty()) return true;
+  if (xml.compare(start + 1, kind.size(), kind) != 0) return false;
+  const size_t after = start + 1 + kind.size();
+  return after < xml.size() && std::string_view("> \t\r\n/").find(xml[after]) != None;
+}
+
 }  // namespace
 
-TAwaitedAnswer::TAwaitedAnswer(TQaldoCommunicator* communicator, std::string oid)
-    : Communicator(communicator), Oid(std::move(oid)), Awaits(!Oid.empty()) {
-  if (Awaits) AwaitedOids().push_back({Communicator, Oid});
+TAwaitedAnswer::TAwaitedAnswer(TQaldoCommunicator* communicator, std::string oid, std::string kind)
+    : Communicator(communicator), Oid(std::move(oid)), Kind(std::move(kind)), Awaits(!Oid.empty()) {
+  if (Awaits) AwaitedOids().push_back({Communicator, Oid, Kind});
 }
 
 TAwaitedAnswer::~TAwaitedAnswer() { Answered(); }
@@ -77,7 +87,7 @@ void TAwaitedAnswer::Answered() {
   Awaits = false;
   std::vector<TAwaited>& awaited = AwaitedOids();
   auto at = std::find_if(awaited.begin(), awaited.end(), [this](const TAwaited& one) {
-    return one.Communicator == Communicator && one.Oid == Oid;
+    return one.Communicator == Communicator && one.Oid == Oid && one.Kind == Kind;
   });
   if (at != awaited.end()) awaited.erase(at);
 }
@@ -95,6 +105,10 @@ std::string WithoutWhatAwaitsAnswer(TQaldoCommunicator* communicator, std::strin
     for (size_t at = xml.find(mark); at != None; at = xml.find(mark, at)) {
       const TElement element = ElementAround(xml, at);
       if (element.Start == None) break;
+      if (!ElementNamed(xml, element.Start, awaited.Kind)) {
+        at += mark.size();
+        continue;
+      }
       if (element.Outermost) return {};
       xml.erase(element.Start, element.End - element.Start);
       at = element.Start;

@@ -134,7 +134,8 @@ void TakeParkedRepairs(TQaldoCommunicator* communicator) {
   if (taken.empty()) return;
   for (THeldRepair& repair : taken)
     if (repair.TakeBack)
-      repair.Awaited = std::make_shared<TAwaitedAnswer>(communicator, repair.Object.Oid);
+      repair.Awaited =
+          std::make_shared<TAwaitedAnswer>(communicator, repair.Object.Oid, repair.Object.Kind);
   std::vector<THeldRepair>& held = HeldRepairs()[communicator];
   held.insert(held.begin(), taken.begin(), taken.end());
 }
@@ -428,7 +429,7 @@ void HoldTakeBack(TQaldoCommunicator* communicator, const THeldObject& object,
                   const std::string& savedProject, const std::string& told) {
   THeldRepair takeBack{
       object, [](TQaldoCommunicator*) {}, true, savedProject, false, told, false, {}, true};
-  takeBack.Awaited = std::make_shared<TAwaitedAnswer>(communicator, object.Oid);
+  takeBack.Awaited = std::make_shared<TAwaitedAnswer>(communicator, object.Oid, object.Kind);
   Hold(communicator, std::move(takeBack));
 }
 

@@ -1274,6 +1274,66 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(TFolderCut::Gone)),
     SaveStepRowName);
 
+// A language add cut at its name leaves a half entry that holds its number. The window, run
+// modally as the browser runs it, finds the gateway again, and the question on the entry waits
+// for the window to close; meanwhile a language save the gateway refuses reads the entries back
+// at once. The half entry stays out of the model until the installer answers: his No brings it
+// in as the gateway holds it, his Yes takes it off the gateway and out of the model.
+class HalfLanguageEntry : public LabelSaveCut, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HalfLanguageEntry, EntersTheModelOnlyByTheInstallersAnswer) {
+  const bool keeps = GetParam();
+  const TFolderRoad road = TFolderRoad::EditLanguages;
+  // French's entry with its number and without its name.
+  const std::string half = "74 ";
+  SaveOneBefore(road);
+  PressCut(road, TFolderCut::DroppedInside, "\"dbset\" skip 1");
+  if (HasFatalFailure()) return;
+  ASSERT_THAT(GatewayItems(road), ::testing::Contains(half)) << "the cut left no half entry";
+  EXPECT_THAT(ModelItems(road), ::testing::Not(::testing::Contains(half)));
+
+  Answer = keeps ? 2 : 1;
+  Shown.clear();
+  Boxes.clear();
+  Reported.clear();
+  QDialog* form = Explorer->GetForm();
+  form->hide();
+  Lines insideTheWindow;
+  std::vector<int> toldInside;
+  InsideTheWindow = [&] {
+    for (int click = 0; click < 2; ++click)
+      QTest::mouseClick(Explorer->ExplorerForm()->chkShowLbxGroups, Qt::LeftButton);
+    ASSERT_TRUE(Ws->Communicator->IsConnected());
+    Server->Fault("error \"" + Refusal + "\" for \"dbadd\" times 1");
+    Press(road, "");
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save sent no add";
+    toldInside = Shown;
+    insideTheWindow = ModelItems(road);
+  };
+  ExecModal(*form);
+  ASSERT_FALSE(InsideTheWindow) << "the window never ran";
+  EXPECT_EQ(toldInside, std::vector<int>{LanguagesNotSavedMessage});
+  EXPECT_THAT(insideTheWindow, ::testing::Not(::testing::Contains(half)))
+      << "in the model before the installer answered";
+  form->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  UntilPutOffCallsAreDue();
+  EXPECT_THAT(Shown, ::testing::Contains(HalfObjectsFoundMessage));
+  EXPECT_EQ(ModelItems(road), GatewayItems(road));
+  EXPECT_EQ(ModelLanguages(), GatewayLanguages());
+  if (keeps) {
+    EXPECT_THAT(ModelItems(road), ::testing::Contains(half));
+  } else {
+    EXPECT_THAT(GatewayItems(road), ::testing::Not(::testing::Contains(half)));
+  }
+  form->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideTheWindow, HalfLanguageEntry, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "kept" : "deleted");
+                         });
+
 TEST(NetworkLabelExplorerProgress, DatabaseUnitsWeighOneShareAndNetworkUnitsTwo) {
   struct Case {
     int32_t databaseRead, networkRead, databaseUnits, networkUnits;

@@ -327,6 +327,10 @@ class TZarnNetwork : public TQaldoObject {
   // entry the gateway did not take is out of Languages, and LanguageTypes and the default are
   // rebuilt from the entries, before the failure passes on.
   void SaveLanguageTypes();
+  // The entry the gateway's XML of one item of the Languages folder gives, in Languages as the
+  // gateway holds it, the languages and the default derived again; none where the item is no
+  // language of the network (one without its ID).
+  TNetworkLanguageType* TakeInLanguageEntry(const std::string& xml);
   bool SetLiveLockName(const std::string& name);
   bool SetDatabaseLockName(const std::string& name);
   void SetNewNetworkNumber(int32_t number) { NewNetworkNumber = number; }

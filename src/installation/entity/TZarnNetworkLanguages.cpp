@@ -18,6 +18,7 @@
 #include "keshxml/Kel_ObjectXML.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
+#include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoObject.h"
@@ -38,21 +39,44 @@ void DeleteEntry(TNetworkLanguageTypeCollection* entries, TNetworkLanguageType* 
   });
 }
 
+// An item without its ID is no language of the network: half added, and taken back.
+bool IsNetworkLanguage(pugi::xml_node item) {
+  return item.child("ID") && !Trim(item.child_value("OID")).empty();
+}
+
+// The gateway's item among the network's entries, under its OID: the entry the model holds
+// there takes its values, else one joins; none for an item that is no language.
+TNetworkLanguageType* TakeEntry(TNetworkLanguageTypeCollection* entries, pugi::xml_node item) {
+  if (!IsNetworkLanguage(item)) return nullptr;
+  const std::string oid = Trim(item.child_value("OID"));
+  TNetworkLanguageType* entry = nullptr;
+  for (int i = 0; i < entries->GetCount() && !entry; ++i)
+    if (entries->ItemAt(i) && entries->ItemAt(i)->GetOIDText() == oid) entry = entries->ItemAt(i);
+  if (!entry) {
+    entry = entries->AddLanguage();
+    entry->GetOIDAttribute()->SetAsString(oid);
+  }
+  int32_t id = 0;
+  entry->SetID(TryReadInt32(Trim(item.child_value("ID")), id) ? id : 0);
+  entry->SetTagValue(item.child_value("TagValue"));
+  return entry;
+}
+
 // The network's entries become those the gateway holds in its Languages folder (none where it
 // holds no folder), each under its OID, and its languages and default are rebuilt from them:
-// another program's entries come in, what the gateway let go or never took whole goes. A read
-// the gateway refuses or leaves unanswered changes nothing, and passes on.
+// another program's entries come in, what the gateway let go or never took whole goes, and a
+// half entry awaiting the installer's answer stays out until he answers. A read the gateway
+// refuses or leaves unanswered changes nothing, and passes on.
 void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network) {
   TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
   read->Path = network->GetObjectPath() + "/Languages";
   std::map<std::string, pugi::xml_node> held;
   pugi::xml_document document;
   if (ReadFindsHeld(*read)) {
-    if (!document.load_string(read->Xml.c_str()))
+    if (!document.load_string(WithoutWhatAwaitsAnswer(communicator, read->Xml).c_str()))
       throw EQaldoNothingTold("The gateway did not say which languages it holds");
-    // An item without its ID is no language of the network: half added, and taken back.
     for (pugi::xml_node item : document.document_element().children("Language"))
-      if (item.child("ID")) held[Trim(item.child_value("OID"))] = item;
+      if (IsNetworkLanguage(item)) held[Trim(item.child_value("OID"))] = item;
   }
   TNetworkLanguageTypeCollection* entries = network->Languages;
   // One derivation, once every entry holds what the gateway holds (below, at once: the choice
@@ -64,19 +88,7 @@ void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network
     entries->Remove(entry);
     FreeObject(entry);
   }
-  for (const auto& [oid, item] : held) {
-    if (oid.empty()) continue;
-    TNetworkLanguageType* entry = nullptr;
-    for (int i = 0; i < entries->GetCount() && !entry; ++i)
-      if (entries->ItemAt(i) && entries->ItemAt(i)->GetOIDText() == oid) entry = entries->ItemAt(i);
-    if (!entry) {
-      entry = entries->AddLanguage();
-      entry->GetOIDAttribute()->SetAsString(oid);
-    }
-    int32_t id = 0;
-    entry->SetID(TryReadInt32(Trim(item.child_value("ID")), id) ? id : 0);
-    entry->SetTagValue(item.child_value("TagValue"));
-  }
+  for (const auto& [oid, item] : held) TakeEntry(entries, item);
   network->LoadLanguageTypes();
 }
 
@@ -172,6 +184,13 @@ void TZarnNetwork::LoadLanguageTypes() {
   TLanguageTypeReferenceCollection::AddPreferredLanguages(LanguageTypes);
   if (!preferred && table) preferred = table->GetFallbackLanguage();
   if (GetDefaultLanguageType() != preferred) SetDefaultLanguageType(preferred);
+}
+
+TNetworkLanguageType* TZarnNetwork::TakeInLanguageEntry(const std::string& xml) {
+  pugi::xml_document document;
+  if (!document.load_string(xml.c_str())) return nullptr;
+  TLanguageChoice taking(this);
+  return TakeEntry(Languages, document.document_element());
 }
 
 void TZarnNetwork::LanguageEntriesChanged() {

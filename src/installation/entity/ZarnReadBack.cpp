@@ -85,6 +85,11 @@ TObjectsBelow ListBelow(TQaldoObject* owner, const std::string& kind) {
                 return units->UnitAt(index);
               }};
     if (kind == "Application") return ItemsBelow(network->Applications);
+    if (kind == "Language")
+      return {network->Languages,
+              [network](const std::string& xml, zarn_agent::TRefusals&) -> TQaldoObject* {
+                return network->TakeInLanguageEntry(xml);
+              }};
   }
   if (auto* application = dynamic_cast<TZarnApplication*>(owner); application && kind == "Group")
     return ItemsBelow(application->Groups);
