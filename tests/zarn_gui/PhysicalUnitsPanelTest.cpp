@@ -1040,7 +1040,8 @@ class ReaddressRoads : public PhysicalUnitsPanel,
           },
           "set 254/p/255 address 14", 255, [this, keys](int) { UnitNode(keys)->Reinstall(); },
           // Another program reinstalled it first.
-          [this] { MoveLiveUnit(255, 14); }, [this] { EXPECT_NE(PanelUnit(14), nullptr); }}},
+          [this] { MoveLiveUnit(255, 14); }, [this] { EXPECT_NE(PanelUnit(14), nullptr); },
+          keys->GetOIDText()}},
     };
   }
   // Runs the action with the road's first readdress left unanswered.
@@ -1212,9 +1213,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn([] {
       std::vector<TReaddressRow> rows;
       static std::vector<std::string> names;
-      // Only the database unit's Readdress reads the address the gateway holds for it first.
+      // Only the database unit's roads read the address the gateway holds for it first.
       const auto applies = [](const std::string& road, const std::string& before) {
-        return before != "held_dropped" || road == "node_readdress";
+        return before != "held_dropped" || road == "node_readdress" || road == "node_reinstall";
       };
       static const char* const Befores[] = {
           "answered",   "silent_same", "silent_other", "restarted",    "moved",       "swapped",
@@ -1301,16 +1302,14 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
                   line.find("/Address ") == std::string::npos)
           << line;
     EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
-    if (first == "delete") {
-      EXPECT_THAT(failure, ::testing::HasSubstr("did not answer"));
-    } else {
-      EXPECT_EQ(Shown, std::vector<int>{3059});
-      ASSERT_FALSE(Details.empty());
-      EXPECT_THAT(Details.back().back(),
-                  ::testing::AllOf(::testing::HasSubstr("did not answer"),
-                                   ::testing::HasSubstr("The unit's address was not read from "
-                                                        "the gateway: nothing was changed.")));
-    }
+    // Each tells the silence itself, with its own message.
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(Shown, std::vector<int>{first == "delete" ? 2066 : 3059});
+    ASSERT_FALSE(Details.empty());
+    EXPECT_THAT(Details.back().back(),
+                ::testing::AllOf(::testing::HasSubstr("did not answer"),
+                                 ::testing::HasSubstr("The unit's address was not read from "
+                                                      "the gateway: nothing was changed.")));
   }
 }
 

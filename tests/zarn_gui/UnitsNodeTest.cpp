@@ -57,6 +57,7 @@
 #include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoCommunicator.h"
+#include "qaldo/TqdCommandProcessor.h"
 #include "sim/Database.h"
 
 namespace {
@@ -512,7 +513,12 @@ TEST_F(UnitsNode, ReinstallWithAUnitAtTheAddressSendsNothing) {
   const size_t before = Received().size();
   ManagerOf(12)->Reinstall();
   EXPECT_EQ(Shown, std::vector<int>{45126});
-  EXPECT_EQ(Received().size(), before);
+  // Only the address the gateway holds for the database unit is read.
+  const std::vector<std::string> lines = Received();
+  ASSERT_EQ(lines.size(), before + 1) << ::testing::PrintToString(lines);
+  EXPECT_THAT(lines.back(), ::testing::HasSubstr(
+                                "dbget !" + Network->Units->FindByAddress(12)->GetOIDText() +
+                                "/Address"));
 }
 
 TEST_F(UnitsNode, ReinstallTakesTheUnitAt255AndReportsTheTransfersOutcome) {
@@ -683,50 +689,158 @@ TEST_F(UnitsNode, ACopyOfAMovedUnitTakesAnAddressOfItsOwn) {
   }
 }
 
-// A copy whose source's held address cannot be read (the link dropping at the read, the
-// gateway silent, the unit deleted by another program meanwhile) sends no clone: the gateway
-// and the model hold the units they held, and the installer is told.
-TEST_F(UnitsNode, ACopyWhoseHeldAddressCannotBeReadSendsNoClone) {
+// Each action on a database unit acts only on the address the gateway confirmed for it right
+// before. A read of it that the gateway refuses or leaves unanswered, that loses the link, or
+// that finds the unit deleted by another program, stops the action before anything acts (no
+// clone, no delete, no programming, no readdress, in the model neither) and is told once: the
+// refusal and the silence with the action's own message in the gateway's words, the deleted
+// unit as gone (it leaves the model and the list), the lost link by the gateway's watch.
+// Another program's move is acted on where the gateway holds the unit.
+struct THeldAddressRow {
+  const char* Name;
+  const char* Action;  // "copy", "delete", "transfer", "reinstall", "readdress"
+  const char* Stop;    // "refused", "silent", "dropped", "deleted", "moved"
+};
+
+class HeldAddressRead : public UnitsNode, public ::testing::WithParamInterface<THeldAddressRow> {};
+
+TEST_P(HeldAddressRead, ActionsGoOnlyFromTheAddressTheGatewayConfirmed) {
+  const std::string action = GetParam().Action;
+  const std::string stop = GetParam().Stop;
   ShowUnits();
-  for (const std::string stop : {"dropped", "silent", "deleted"}) {
-    SCOPED_TRACE(stop);
-    BeforeGatewayAction();
-    Shown.clear();
-    TZarnUnit* source = Network->Units->FindByAddress(12);
-    ASSERT_NE(source, nullptr);
-    const long held = GatewayUnits();
-    const std::string rule = " for \"dbget\" skip 0 times 1";
-    if (stop == "deleted") {
-      std::lock_guard lock(Server->Sim().State().Mutex);
-      Server->Sim().State().Db.DeleteObject(Server->Sim().State().Db.FindOid(source->GetOIDText()));
-    } else {
-      Server->Fault((stop == "silent" ? "silence" : "disconnect") + rule);
-    }
-    const size_t mark = Received().size();
-    int reported = 0;
-    SetModalAnswerer([&](QDialog&) { ++reported; });
-    {
-      std::optional<qtest::TJumpingClock> clock;
-      std::optional<plat::TScopedClock> scope;
-      if (stop == "silent") scope.emplace(clock.emplace());
-      RunReporting([&] { ManagerOf(12)->CopyUnit(); });
-    }
-    if (stop == "dropped") {
-      while (Ws->Communicator->IsConnected()) plat::ProcessMessages();
-      ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
-      RunHeldRepairs(Ws->Communicator);
-    }
-    Server->Sim().State().Faults.Clear();
-    UntilPutOffCallsAreDue();
-    const std::vector<std::string> lines = Received();
-    EXPECT_EQ(Count({lines.begin() + static_cast<long>(mark), lines.end()}, "DBCopy"), 0);
-    EXPECT_EQ(GatewayUnits(), held - (stop == "deleted" ? 1 : 0));
-    EXPECT_FALSE(Shown.empty() && reported == 0) << "nothing was told";
-    if (stop == "deleted") return;
-    EXPECT_EQ(Network->Units->GetCount(), 4);
-    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  LoadPhysicalUnits();
+  TZarnUnit* unit = Network->Units->FindByAddress(12);
+  ASSERT_NE(unit, nullptr);
+  const std::string oid = unit->GetOIDText();
+  const long held = GatewayUnits();
+  if (stop == "deleted") {
+    DeleteOnTheGateway(oid);
+  } else if (stop == "moved") {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Server->Sim().State().Db.FindOid(oid)->SetValue("Address", "3");
+  } else {
+    Server->Fault(std::string(stop == "refused"  ? "error \"408 Operation failed: Not taken\""
+                              : stop == "silent" ? "silence"
+                                                 : "disconnect") +
+                  " for \"dbget !" + oid + "/Address\" times 1");
   }
+  // The delete's question is answered No.
+  Answer = 2;
+  Shown.clear();
+  Details.clear();
+  ShownTexts.clear();
+  int reported = 0;
+  bool addressAsked = false;
+  SetModalAnswerer([&](QDialog& dialog) {
+    if (dynamic_cast<TfrmGetNewAddress*>(&dialog))
+      addressAsked = true;
+    else
+      ++reported;
+    dialog.reject();
+  });
+  const std::map<std::string, std::pair<std::function<void()>, int>> actions = {
+      {"copy", {[this] { ManagerOf(12)->CopyUnit(); }, 45128}},
+      {"delete", {[this] { ManagerOf(12)->Delete(); }, 2066}},
+      {"transfer", {[this] { ManagerOf(12)->TransferToNetwork(); }, 45127}},
+      {"reinstall", {[this] { ManagerOf(12)->Reinstall(); }, 45123}},
+      {"readdress", {[this] { ManagerOf(12)->Readdress(); }, 3059}},
+  };
+  const auto& [run, number] = actions.at(action);
+  uint64_t offset = 0;
+  Server->ReceivedLines(offset);
+  {
+    std::optional<qtest::TJumpingClock> clock;
+    std::optional<plat::TScopedClock> scope;
+    if (stop == "silent") scope.emplace(clock.emplace());
+    RunReporting(run);
+  }
+  EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the address was never read";
+  if (stop == "dropped") {
+    WaitForTheLoss();
+    ASSERT_EQ(Ws->Communicator->Connect(), TQaldoCommunicator::crConnected);
+    RunHeldRepairs(Ws->Communicator);
+  }
+  Server->Sim().State().Faults.Clear();
+  UntilPutOffCallsAreDue();
+  ASSERT_TRUE(PingAnswered(Ws->Communicator));
+  const std::vector<std::string> lines = Server->ReceivedLines(offset);
+  if (stop == "moved") {
+    // The model follows the gateway before the action picks its bus unit or asks.
+    EXPECT_EQ(unit->GetAddress(), 3);
+    EXPECT_NE(RowOf(3), nullptr);
+    if (action == "delete") {
+      ASSERT_EQ(Shown, std::vector<int>{2011});
+      EXPECT_THAT(ShownTexts.back(), ::testing::HasSubstr("3"));
+      EXPECT_THAT(ShownTexts.back(), ::testing::Not(::testing::HasSubstr("12")));
+    } else {
+      // No unit stands on the bus at 3: nothing goes to the one at 12.
+      EXPECT_EQ(Shown, std::vector<int>{8123});
+      for (const std::string& line : lines) EXPECT_EQ(line.find("254/p/12"), std::string::npos) << line;
+    }
+    return;
+  }
+  // Nothing acted: no clone, delete, programming, readdress or write of any kind.
+  for (const std::string& line : lines)
+    for (const char* act : {"DBCopy", "DBDelete", "dbset", "pp ", "set 254/p/"})
+      EXPECT_EQ(line.find(act), std::string::npos) << line;
+  EXPECT_FALSE(addressAsked);
+  EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2011), 0) << "the delete was asked";
+  EXPECT_EQ(GatewayUnits(), held - (stop == "deleted" ? 1 : 0));
+  if (stop == "deleted") {
+    EXPECT_EQ(Shown, std::vector<int>{ObjectGoneAtReadMessage});
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(Network->Units->FindByAddress(12), nullptr);
+    EXPECT_EQ(Network->Units->GetCount(), 3);
+    EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 3);
+    return;
+  }
+  EXPECT_EQ(Network->Units->GetCount(), 4);
+  EXPECT_EQ(Form->lsvMain->topLevelItemCount(), 4);
+  EXPECT_EQ(unit->GetAddress(), 12);
+  if (stop == "dropped") {
+    EXPECT_FALSE(Shown.empty() && reported == 0) << "nothing was told";
+    return;
+  }
+  // Told once, with the action's own message, in the gateway's words; no report of the program.
+  EXPECT_EQ(reported, 0);
+  ASSERT_EQ(Shown, std::vector<int>{number});
+  ASSERT_FALSE(Details.back().empty());
+  EXPECT_THAT(Details.back().back(),
+              ::testing::AllOf(::testing::HasSubstr(stop == "refused" ? "Not taken"
+                                                                      : "did not answer"),
+                               ::testing::HasSubstr("The unit's address was not read from the "
+                                                    "gateway: nothing was changed.")));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Each, HeldAddressRead,
+    ::testing::ValuesIn([] {
+      static std::vector<std::string> names;
+      std::vector<std::pair<std::string, std::string>> pairs;
+      for (const char* action : {"copy", "delete", "transfer", "reinstall", "readdress"})
+        for (const char* stop : {"refused", "silent", "dropped", "deleted", "moved"}) {
+          const std::string a = action, b = stop;
+          // Another program's move is shown for the copy and the readdress by their own rows;
+          // the reinstall's search at 255 has no unit to find here.
+          if (b == "moved" && a != "delete" && a != "transfer") continue;
+          pairs.emplace_back(a, b);
+        }
+      names.reserve(pairs.size());
+      for (const auto& [a, b] : pairs) names.push_back(a + "_" + b);
+      static std::vector<std::string> actions, stops;
+      actions.reserve(pairs.size());
+      stops.reserve(pairs.size());
+      std::vector<THeldAddressRow> rows;
+      for (size_t i = 0; i < pairs.size(); ++i) {
+        actions.push_back(pairs[i].first);
+        stops.push_back(pairs[i].second);
+        rows.push_back({names[i].c_str(), actions[i].c_str(), stops[i].c_str()});
+      }
+      return rows;
+    }()),
+    [](const ::testing::TestParamInfo<THeldAddressRow>& info) {
+      return std::string(info.param.Name);
+    });
 
 // The source's programming that cannot be read copies nothing and is told as the unit dialog
 // tells its read's failure, once, not as a failure of the program.

@@ -30,6 +30,7 @@
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/QaldoReplyRules.h"
+#include "qaldo/commands/TqdcDB.h"
 #include "qaldo/commands/TqdcGet.h"
 
 using namespace zarn_agent;
@@ -1364,18 +1365,35 @@ void TZarnUnitQaldoAgent::ReadUnitAttributes(bool database) {
   if (hasCopy) unit->CatalogNumber->SetAsString(DbGetValueIfPresent(path, "CatalogNumber"));
 }
 
-void TZarnUnitQaldoAgent::ReadDatabaseAddress(bool silencePasses) {
+void TZarnUnitQaldoAgent::ReadDatabaseAddress(bool confirm) {
   TZarnUnit* unit = GetUnit();
   // Another program may have moved the unit: what this one acts on by address (the bus unit
   // beside it, a readdress, the questions) is the address the gateway holds. A copy not given
-  // an address yet ("NA") keeps the one the model holds.
+  // an address yet ("NA", or no Address at all) keeps the one the model holds.
+  const std::string path = unit->GetObjectPath();
   std::string text;
-  try {
-    text = DbGetValue(unit->GetObjectPath(), "Address");
-  } catch (const EQaldoCommandTimeOut&) {
-    if (silencePasses) throw;
-  } catch (const EKeshPersistenceException&) {
-  } catch (const EQaldoCommandError&) {
+  if (confirm) {
+    // An action goes on only from what the gateway answered: a refusal or a silence raises, a
+    // lost link passes on, and a unit the gateway no longer holds leaves the model.
+    auto read = MakeCommand<TqdcDBGet>(GetCommunicator());
+    read->Path = path + "/Address";
+    if (!ReadFindsHeld(*read)) {
+      if (read->ResultCode == qrcNull) return;
+      RaiseObjectGone(path,
+                      ReasonInSentence(ReplyTextAfter(read->Replies.empty() ? std::string()
+                                                                            : read->Replies.back(),
+                                                      " ")),
+                      true);
+    }
+    text = read->Value;
+  } else {
+    // The unit's read of its values keeps the model's address where the gateway tells none.
+    try {
+      text = DbGetValue(path, "Address");
+    } catch (const EQaldoCommandTimeOut&) {
+    } catch (const EKeshPersistenceException&) {
+    } catch (const EQaldoCommandError&) {
+    }
   }
   if (int held = 0; TryStrToInt(Trim(text), held) &&
       held >= 0 && held <= UnitByteMax && held != unit->GetAddress())

@@ -267,9 +267,10 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   bool IsClockGeneratorEnabled();
   void ReadUnitAttributes(bool database);
   // The database copy's address as the gateway holds it, into the unit; a refusal keeps the
-  // model's. Where silencePasses (the "DatabaseAddress" verb: a road about to act on the
-  // address), a silence passes on rather than leaving the model's address unchecked.
-  void ReadDatabaseAddress(bool silencePasses = false);
+  // model's. Where confirm (the "DatabaseAddress" verb: a road about to act on the address),
+  // only the gateway's answer stands: a refusal or a silence raises (EQaldoCommandError), a
+  // unit it no longer holds raises EQaldoObjectGone and leaves the model, a lost link passes.
+  void ReadDatabaseAddress(bool confirm = false);
   void EnsureTagName();
   void ReadState();
 

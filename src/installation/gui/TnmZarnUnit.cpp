@@ -442,11 +442,24 @@ void TnmZarnUnit::ObserveGroups() {
     if (TZarnGroup* group = unit->Groups->GroupAt(i)) GroupSubscriber->AddObserved(group);
 }
 
-bool TnmZarnUnit::ReadHeldAddress(TZarnUnit* unit) {
+bool TnmZarnUnit::ConfirmHeldAddress(TZarnUnit* unit, int32_t number,
+                                     const std::vector<std::string>& params, bool* moved) {
   const int32_t before = unit->GetAddress();
-  unit->LoadWith({"DatabaseAddress"});
-  if (unit->GetAddress() == before) return false;
-  UpdateListItem();
+  try {
+    unit->LoadWith({"DatabaseAddress"});
+  } catch (const EQaldoObjectGone& gone) {
+    // The unit leaves the model, and this row with it once the handler ends.
+    RunHandler([&gone] { TellObjectGone(gone); });
+    return false;
+  } catch (const std::exception& e) {
+    const std::string words = GatewayAnswerWords(e);
+    if (words.empty()) throw;
+    TellGatewayWords(number, words + " " + std::string(HeldAddressNotRead), params);
+    return false;
+  }
+  const bool changed = unit->GetAddress() != before;
+  if (moved) *moved = changed;
+  if (changed) UpdateListItem();
   return true;
 }
 
@@ -459,10 +472,10 @@ void TnmZarnUnit::DeleteUnit() {
   TZarnUnit* unit = GetUnit();
   const TUnitActionScope action;
   if (!unit || Busy || !action.Taken() || IsNetworkBeingEdited()) return;
-  const int index = TakeSelectedListIndex();
   // The question names the address the gateway holds, which another program may have moved; a
-  // read the gateway leaves unanswered ends the delete with its words, unasked.
-  ReadHeldAddress(unit);
+  // read that does not confirm it ends the delete, unasked.
+  if (!ConfirmHeldAddress(unit, 2066, {"The unit was not deleted."})) return;
+  const int index = TakeSelectedListIndex();
   if (ShowNumberedMessage(2011, {unit->GetTagName(), unit->GetAddressDecimal()}) != 1) {
     ReselectListItem(index);
     return;
@@ -531,12 +544,14 @@ void TnmZarnUnit::TransferProgress(int position, const std::string& text) {
 bool TnmZarnUnit::TransferToNetwork() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
-  if (!network) return false;
+  if (!network || IsNetworkBeingEdited()) return false;
+  // The bus unit that takes the programming is the one at the address the gateway holds for the
+  // database unit, which another program may have moved.
+  if (!ConfirmHeldAddress(unit, 45127)) return false;
   if (!network->PhysicalUnits->ContainsSameUnit(unit)) {
     ShowNumberedMessage(8123);
     return false;
   }
-  if (IsNetworkBeingEdited()) return false;
   TWaitCursor wait;
   TApplicationManager* manager = CurrentApplicationManager();
   QWidget* host = Browser ? Browser->HostForm : nullptr;
@@ -602,7 +617,7 @@ void TnmZarnUnit::CopyUnit() {
   } enable{Browser};
   // The copy starts from the unit as the gateway holds it now: another program may have moved
   // it, to the address the copy would otherwise take.
-  ReadHeldAddress(unit);
+  if (!ConfirmHeldAddress(unit, 45128)) return;
   if (!ReadProgrammingFirst(unit, NotWhileEdited)) return;
   TZarnUnit* copy = nullptr;
   bool read = true;
@@ -714,16 +729,19 @@ void TnmZarnUnit::Readdress() {
   const TUnitActionScope action;
   if (!network || !action.Taken() || IsNetworkBeingEdited()) return;
   // Another program may have moved the unit, and its bus unit with it: the bus unit beside it
-  // is the one at the address the gateway holds, on the bus the gateway reports. Unread, the
-  // address is not acted on.
-  try {
-    if (ReadHeldAddress(unit))
+  // is the one at the address the gateway holds, on the bus the gateway reports. Unconfirmed,
+  // the address is not acted on.
+  bool moved = false;
+  if (!ConfirmHeldAddress(unit, 3059, {}, &moved)) return;
+  if (moved) {
+    try {
       ReadFoundUnitsBack(network, Browser, [this] { RefreshUnitsDisplay(); });
-  } catch (const std::exception& e) {
-    const std::string words = GatewayAnswerWords(e);
-    if (words.empty()) throw;
-    TellGatewayWords(3059, words + " " + std::string(HeldAddressNotRead));
-    return;
+    } catch (const std::exception& e) {
+      const std::string words = GatewayAnswerWords(e);
+      if (words.empty()) throw;
+      TellGatewayWords(3059, words + " " + std::string(HeldAddressNotRead));
+      return;
+    }
   }
   TZarnUnit* coupled = network->PhysicalUnits->ContainsSameUnit(unit)
                            ? network->PhysicalUnits->FindByAddress(unit->GetAddress())
@@ -766,6 +784,8 @@ void TnmZarnUnit::Reinstall() {
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   const TUnitActionScope action;
   if (!network || !action.Taken() || IsNetworkBeingEdited()) return;
+  // The new unit takes the address the gateway holds for the database unit.
+  if (!ConfirmHeldAddress(unit, 45123)) return;
   if (network->PhysicalUnits->FindByAddress(unit->GetAddress())) {
     ShowNumberedMessage(45126);
     return;

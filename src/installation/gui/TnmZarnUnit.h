@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "installation/gui/TNodeManager.h"
 #include "kel_common/Kel_TObjectManager.h"
@@ -56,9 +57,14 @@ class TnmZarnUnit : public TnmBASE {
   // Adds and selects a row for the unit with the node manager its type gets.
   void AddUnitRow(TZarnUnit* unit);
   void DeleteUnit();
-  // The address the gateway holds the database unit at, into the unit and its row; true where
-  // it was not the one the model held.
-  bool ReadHeldAddress(TZarnUnit* unit);
+  // The address the gateway holds the database unit at, confirmed right before an action acts
+  // on it, into the unit and its row (moved: it was not the one the model held). A read that
+  // confirms none stops the action (false) and is told here, once: refused or unanswered with
+  // the action's message (number, params) in the gateway's words, a unit another program
+  // deleted as gone (it leaves the model, and this row with it). A lost link passes on to the
+  // action's report.
+  bool ConfirmHeldAddress(TZarnUnit* unit, int32_t number,
+                          const std::vector<std::string>& params = {}, bool* moved = nullptr);
 
   bool Busy = false;
   TKeshElementStateSubscriberList* GroupSubscriber = nullptr;  // owned
