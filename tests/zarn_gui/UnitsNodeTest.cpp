@@ -651,39 +651,52 @@ TEST_F(UnitsNode, CopyUnitAddsASelectedNewUnitWithoutSerial) {
 // A copy starts from the unit as the gateway holds it now: moved in the database by this
 // program, or by another to the address the copy would take first, the copy takes an address
 // no unit of the gateway holds, names it in its programming too, and the source stands at the
-// address the gateway holds.
+// address the gateway holds. A unit another program added at the first address the model has
+// free is passed over for the next one the gateway has free.
 TEST_F(UnitsNode, ACopyOfAMovedUnitTakesAnAddressOfItsOwn) {
   bool first = true;
-  for (const bool here : {true, false}) {
-    SCOPED_TRACE(here ? "moved by this program" : "moved by another program");
+  for (const std::string by : {"moved by this program", "moved by another program",
+                               "another program's new unit at the first free address"}) {
+    SCOPED_TRACE(by);
     StartRow(first);
     if (HasFatalFailure()) return;
     ShowUnits();
     TZarnUnit* source = Network->Units->FindByAddress(12);
     ASSERT_NE(source, nullptr);
-    if (here) {
+    const bool added = by.starts_with("another program's new unit");
+    if (by == "moved by this program") {
       source->ReaddressInDatabase(3);
     } else {
       std::lock_guard lock(Server->Sim().State().Mutex);
-      Server->Sim().State().Db.FindOid(source->GetOIDText())->SetValue("Address", "3");
+      sim::Database& db = Server->Sim().State().Db;
+      if (added) {
+        sim::DbObject& theirs = db.AddObject(*db.FindProject("DEMO")->FindNetwork(254), "Unit");
+        theirs.SetValue("Address", "3");
+        theirs.SetValue("TagName", "THEIRS");
+        theirs.SetValue("UnitType", "KEY6");
+      } else {
+        db.FindOid(source->GetOIDText())->SetValue("Address", "3");
+      }
     }
     TnmZarnUnit* manager = ManagerOf(source->GetAddress());
     ASSERT_NE(manager, nullptr);
     manager->CopyUnit();
     UntilPutOffCallsAreDue();
     EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(ShownTexts);
-    EXPECT_EQ(source->GetAddress(), 3);
+    EXPECT_EQ(source->GetAddress(), added ? 12 : 3);
     ASSERT_EQ(Network->Units->GetCount(), 5);
     TZarnUnit* copy = Network->Units->UnitAt(4);
     EXPECT_NE(copy->GetAddress(), 3);
+    if (added) EXPECT_EQ(copy->GetAddress(), 4);
     EXPECT_EQ(copy->GetUnitAddress(), copy->GetAddress());
     const auto [model, gateway] = DatabaseUnitAddresses(Network);
-    EXPECT_EQ(model, gateway);
+    if (!added) EXPECT_EQ(model, gateway);
     EXPECT_EQ(std::adjacent_find(gateway.begin(), gateway.end()), gateway.end())
         << "two units at one address: " << ::testing::PrintToString(gateway);
     std::lock_guard lock(Server->Sim().State().Mutex);
     sim::DbObject* held = Server->Sim().State().Db.FindOid(copy->GetOIDText());
     ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held->Value("Address"), std::to_string(copy->GetAddress()));
     EXPECT_EQ(sim::FindParam(held->Params, "UnitAddress")->Value,
               std::to_string(copy->GetAddress()));
   }

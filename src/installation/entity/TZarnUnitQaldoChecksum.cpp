@@ -230,6 +230,24 @@ void TZarnUnitQaldoAgent::ReadPartName() {
 
 // --- cloning
 
+namespace {
+
+// The first unit address from 2 up that neither the model's units nor the gateway's database
+// units of the network hold, asked of the gateway right before the clone is made: another
+// program's unit there would have the gateway refuse the clone's address. -1 where none is
+// free. A refused or unanswered read raises; a lost link passes on.
+int32_t CloneAddressFreeOnGateway(TQaldoCommunicator* communicator, TZarnNetwork* network) {
+  for (int32_t address = 2; address <= TZarnUnitManager::MaxUnitAddress; ++address) {
+    if (network->Units->FindByAddress(address)) continue;
+    TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
+    read->Path = network->GetObjectPath() + "/p/" + std::to_string(address);
+    if (!ReadFindsHeld(*read)) return address;
+  }
+  return -1;
+}
+
+}  // namespace
+
 void TZarnUnitQaldoAgent::CloneUnit() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = GetNetwork();
@@ -237,7 +255,15 @@ void TZarnUnitQaldoAgent::CloneUnit() {
   unit->CloneOid.clear();
   unit->CloneAddress = 255;
   unit->CloneMade = {};
-  const int32_t address = network->Units->FirstFreeAddress();
+  int32_t address = -1;
+  try {
+    address = CloneAddressFreeOnGateway(GetCommunicator(), network);
+  } catch (const EQaldoCommandError& refusal) {
+    // Nothing was sent to make the copy yet.
+    unit->CloneRefusal = {"The addresses the gateway holds could not be read (" +
+                          ReasonInSentence(refusal.what()) + "): no copy was made."};
+    return;
+  }
   if (address < 0) return;
   // A copy the server made but refused its name or address (another program's unit holds
   // it) is taken back: the server holds no unit the program does not know of.
