@@ -687,10 +687,14 @@ TEST_F(UnitsNode, ACopyOfAMovedUnitTakesAnAddressOfItsOwn) {
     ASSERT_EQ(Network->Units->GetCount(), 5);
     TZarnUnit* copy = Network->Units->UnitAt(4);
     EXPECT_NE(copy->GetAddress(), 3);
-    if (added) EXPECT_EQ(copy->GetAddress(), 4);
+    if (added) {
+      EXPECT_EQ(copy->GetAddress(), 4);
+    }
     EXPECT_EQ(copy->GetUnitAddress(), copy->GetAddress());
     const auto [model, gateway] = DatabaseUnitAddresses(Network);
-    if (!added) EXPECT_EQ(model, gateway);
+    if (!added) {
+      EXPECT_EQ(model, gateway);
+    }
     EXPECT_EQ(std::adjacent_find(gateway.begin(), gateway.end()), gateway.end())
         << "two units at one address: " << ::testing::PrintToString(gateway);
     std::lock_guard lock(Server->Sim().State().Mutex);
@@ -1271,10 +1275,10 @@ TEST_F(UnitsNode, AddGivesEachNewUnitASelectedRowAndOneAloneItsEditor) {
   TobrinPreferences().AutoInvokeDatabaseUnitDialog->Value = false;
 }
 
-// After another program deleted the database unit at 12, this program's readdress of it in the
-// database saves nothing and is told so, and its delete stands, told as done already: either way
-// the unit leaves the model and the list, which then hold the gateway's units, and no project
-// save follows; its unit on the bus stays where it is.
+// After another program deleted the database unit at 12, this program's readdress, delete or
+// transfer of it finds it gone at the read of its address, before anything is asked or saved,
+// and is told so once: the unit leaves the model and the list, which then hold the gateway's
+// units, and no project save follows; its unit on the bus stays where it is.
 TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) {
   struct TRoad {
     const char* Name;
@@ -1285,14 +1289,15 @@ TEST_F(UnitsNode, AUnitAnotherProgramDeletedLeavesWhenReaddressedOrDeletedHere) 
     bool Coupled = false;
   };
   const std::vector<TRoad> roads = {
-      {"readdress", [&] { ManagerOf(12)->Readdress(); }, {ObjectGoneMessage},
-       "The unit was deleted on the gateway, by another program"},
-      {"readdress with its bus unit", [&] { ManagerOf(12)->Readdress(); }, {ObjectGoneMessage},
-       "The unit was deleted on the gateway, by another program", true},
-      {"delete", [&] { ManagerOf(12)->Delete(); }, {2011, ObjectGoneAtDeleteMessage},
-       "The unit had already been deleted on the gateway"},
-      // Its programming read met it gone: nothing was asked to change, and nothing reached the
-      // unit on the bus.
+      {"readdress", [&] { ManagerOf(12)->Readdress(); }, {ObjectGoneAtReadMessage},
+       "The unit was deleted on the gateway, by another program: nothing could be read from it"},
+      {"readdress with its bus unit", [&] { ManagerOf(12)->Readdress(); },
+       {ObjectGoneAtReadMessage},
+       "The unit was deleted on the gateway, by another program: nothing could be read from it",
+       true},
+      {"delete", [&] { ManagerOf(12)->Delete(); }, {ObjectGoneAtReadMessage},
+       "The unit was deleted on the gateway, by another program: nothing could be read from it"},
+      // Nothing was asked to change, and nothing reached the unit on the bus.
       {"transfer to the network", [&] { ManagerOf(12)->TransferToNetwork(); },
        {ObjectGoneAtReadMessage},
        "The unit was deleted on the gateway, by another program: nothing could be read from it"},
