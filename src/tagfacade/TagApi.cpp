@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -298,9 +301,12 @@ void CollectProjectApplications(TProject* project, std::vector<TZarnApplication*
     TZarnApplicationManager* items = networks->NetworkAt(n)->Applications;
     for (int a = 0; a < items->GetCount(); ++a) {
       TZarnApplication* application = items->ApplicationAt(a);
-      bool seen = false;
-      for (TZarnApplication* gathered : applications)
-        if (gathered->GetAddress() == application->GetAddress()) seen = true;
+      // One the gateway holds without its address is no application number of the project.
+      const std::optional<int32_t> number = NumberHeld(application);
+      if (!number) continue;
+      const bool seen =
+          std::any_of(applications.begin(), applications.end(),
+                      [&](TZarnApplication* gathered) { return HeldAtNumber(gathered, *number); });
       if (!seen) applications.push_back(application);
     }
   }
@@ -414,7 +420,9 @@ void GetGroupAddressByName(const std::string& project, const std::string& networ
   if (!found)
     throw EQaldoAccessException("Group \"" + Trim(group) + "\" does not exist in application \"" +
                                 std::to_string(HexArgument(application)) + "\"");
-  buffer = AddressResult(found->GetAddress());
+  // One the gateway holds without its address has a name but no address to give: blanks.
+  const std::optional<int32_t> number = NumberHeld(found);
+  buffer = number ? AddressResult(*number) : PadResult({});
 }
 
 bool GroupAddressExists(const std::string& project, const std::string& network,

@@ -316,6 +316,8 @@ void FillGroupList(const std::string& project, const std::string& network,
     TagGroupName(projectName, networkName, applicationAddress, i, name);
     name = Trim(name);
     TagGroupAddress(projectName, networkName, applicationAddress, name, address);
+    // A group held without its address stands at no number: no tag text can name it.
+    if (Trim(address).empty()) continue;
     list.push_back(MakeTagText(address, name));
   }
   SortTagList(list, field);

@@ -3,11 +3,15 @@
 // project without writing to the gateway, and applications and groups a path names are made
 // in the database when that is asked for.
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "OfflineTagDataBase.h"
 #include "TagTestSupport.h"
 #include "support/GatewayWrites.h"
 #include "keshxml/Kel_TKeshStudio.h"
+#include "sim/Database.h"
 #include "tagfacade/TTagDataBaseWorkSpace.h"
 #include "tagfacade/TZarnGroupReferenceAttribute.h"
 #include "tagfacade/TagApi.h"
@@ -178,6 +182,74 @@ TEST_F(FacadeTest, AGroupReferenceResolvesToFacadeObjectsAndSurvivesTheGatewaysA
   EXPECT_EQ(offline->GetXMLContent(), "TAGDB|N254,A77,G4");
   EXPECT_EQ(Find("LOCAL_NETWORK"), nullptr);
   EXPECT_EQ(Find("N254")->GetDisplayText(), "Main");
+}
+
+// An application or group the gateway holds without its address (an add cut before its address
+// was written, by whichever program) reads as 255 but stands at no number: no path names it,
+// no list of the facade shows it, a reference to 255 finds the real one or is told missing, and
+// a real 255 beside it or in a later network is found and named as ever. Looking writes nothing.
+TEST_F(FacadeTest, WhatTheGatewayHoldsWithoutItsAddressNoPathNames) {
+  struct TCase {
+    const char* Road;
+    long Network;        // where the half object stands
+    long Application;    // its application when it is a group; 0: it is an application
+    bool HeldFirst;      // listed before its siblings
+    bool Real255InMain;  // network 254 "Main" holds a real application 255
+    const char* Path;
+    const char* Found;  // the name found at the path; "(none)": told missing
+  };
+  const TCase cases[] = {
+      {"a group where the application holds no 255", 253, 56, false, false, "N253,A56,G255",
+       "(none)"},
+      {"a group listed before the <Unused> one", 254, 56, true, false, "N254,A56,G255", "<Unused>"},
+      {"an application alone", 253, 0, false, false, "N254,A255", "(none)"},
+      {"an application met before a real 255 of a later network", 253, 0, false, true, "N253,A255",
+       "<Unused>"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Road);
+    TearDown();
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::Database& db = Server->Sim().State().Db;
+      sim::DbObject* network = db.FindProject("HOME")->FindNetwork(c.Network);
+      sim::DbObject* owner =
+          c.Application ? network->ChildByAddress(c.Application, false) : network;
+      ASSERT_NE(owner, nullptr);
+      db.AddObject(*owner, c.Application ? "Group" : "Application").SetValue("TagName", "Half");
+      if (c.HeldFirst)
+        std::rotate(owner->Children.begin(), owner->Children.end() - 1, owner->Children.end());
+      if (c.Real255InMain) {
+        sim::DbObject& unused =
+            db.AddObject(*db.FindProject("HOME")->FindNetwork(254), "Application");
+        unused.SetValue("Address", "255");
+        unused.SetValue("TagName", "<Unused>");
+      }
+    }
+    Reconnect();
+    WorkSpace->SelectProjectByName("HOME");
+    EXPECT_EQ(NameOf(c.Path), c.Found);
+    EXPECT_EQ(WorkSpace->IsMissing(c.Path), std::string(c.Found) == "(none)");
+    // A device bound to the path: the half object never stands in for it.
+    auto reference = MakeOwned<TZarnGroupReferenceAttribute>(nullptr, "Group", "", false, false);
+    reference->SetAddresses(std::stoi(c.Path + 1), c.Application ? c.Application : 255, 255);
+    EXPECT_EQ(reference->GetAsString().find("Half"), std::string::npos) << reference->GetAsString();
+    // No list of the facade shows it.
+    TTagZarnNetworkManager* networks = WorkSpace->GetCurrentProject()->Networks;
+    for (int n = 0; n < networks->GetCount(); ++n) {
+      TTagZarnApplicationManager* applications = networks->NetworkAt(n)->Applications;
+      for (int a = 0; a < applications->GetCount(); ++a) {
+        TTagZarnApplication* application = applications->ApplicationAt(a);
+        EXPECT_NE(application->GetTagName(), "Half") << application->GetOIDText();
+        for (int g = 0; g < application->Groups->GetCount(); ++g)
+          EXPECT_NE(application->Groups->GroupAt(g)->GetTagName(), "Half")
+              << application->Groups->GroupAt(g)->GetOIDText();
+      }
+    }
+    EXPECT_EQ(qtest::GatewayWrites(Sent()), std::vector<std::string>());
+  }
 }
 
 TEST(Facade, ObjectsShowTheirNameOrTheirAddress) {

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,7 +26,9 @@
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "keshxml/Kel_TKeshAgent.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
+#include "installation/gui/Kel_TddNetworkLbxExplorer.h"
 #include "installation/gui/Kel_TfrmGroupAssign.h"
+#include "installation/gui/Kel_TfrmLanguageTagLbxExplorer.h"
 #include "installation/gui/Kel_TfrmGroupsAdd.h"
 #include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "keshgui/Kel_TAdvStringGrid.h"
@@ -39,6 +43,8 @@
 #include "keshxml/Kel_TObjectAttribute.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TLanguageTag.h"
 #include "sim/Database.h"
 #include "installation/entity/TZarnTimer.h"
 #include "support/ShownText.h"
@@ -486,6 +492,110 @@ TEST_F(GroupNodes, Group255AndApplicationsWithoutLevelsHaveNoLevelsNode) {
   EXPECT_EQ(TreeNodeImage(node), ImageOf("TreeNodes", "stop16"));
   node->setExpanded(true);
   EXPECT_EQ(node->childCount(), 0);
+}
+
+// --- What the gateway holds without its address
+
+// Ground Floor's Lighting holds, before its groups, a group the gateway holds without its
+// address, and the network an application so held: an add cut before its address was written,
+// by whichever program. Each reads as 255; neither is the <Unused> one of its kind.
+class HalfObjects : public GroupNodes {
+ protected:
+  void BeforeTheProjectOpens() override {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject* network = db.FindProject("DEMO")->FindNetwork(254);
+    sim::DbObject* lighting = network->ChildByAddress(56, false);
+    ASSERT_NE(lighting, nullptr);
+    sim::DbObject& half = db.AddObject(*lighting, "Group");
+    half.SetValue("TagName", "Half");
+    std::rotate(lighting->Children.begin(), lighting->Children.end() - 1, lighting->Children.end());
+    db.AddObject(*network, "Application").SetValue("TagName", "Half App");
+  }
+  TZarnGroup* Half() {
+    for (int i = 0; i < Lighting()->Groups->GetCount(); ++i)
+      if (Lighting()->Groups->GroupAt(i)->GetTagName() == "Half")
+        return Lighting()->Groups->GroupAt(i);
+    return nullptr;
+  }
+};
+
+// The installer sees and works on each where it stands, as on any group or application he
+// kept: the trees and lists show them, a level set on the group is sent, and the group is in
+// no unit's slot of 255.
+TEST_F(HalfObjects, AreShownAndWorkedOnAsNoUnusedOne) {
+  ASSERT_NE(Half(), nullptr);
+  ASSERT_TRUE(HeldWithoutAddress(Half()));
+  struct TPlace {
+    const char* Name;
+    std::function<void()> Check;
+  };
+  const TPlace places[] = {
+      {"the groups node and its list",
+       [&] {
+         TTreeNode* groups = Path({"Applications", "Lighting", "Groups"});
+         ASSERT_NE(groups, nullptr);
+         EXPECT_EQ(groups->text(0), "Groups (6)");
+         groups->setExpanded(true);
+         EXPECT_EQ(ChildTexts(groups), (std::vector<std::string>{"Half", "Kitchen", "Living Room",
+                                                                 "Hall", "Porch Light", "Garden"}));
+         // Its row shows no number: none reads as 255.
+         Select(groups);
+         ASSERT_EQ(RowCount(), 6);
+         const std::vector<std::string> row = Row(0);
+         ASSERT_GE(row.size(), 3u);
+         EXPECT_EQ(std::vector<std::string>(row.begin(), row.begin() + 3),
+                   (std::vector<std::string>{"Half", "Undefined", "Undefined"}));
+       }},
+      {"the group's own node",
+       [&] {
+         TTreeNode* node = LightingGroup("Half");
+         ASSERT_NE(node, nullptr);
+         EXPECT_EQ(TreeNodeImage(node), ImageOf("TreeNodes", "properties16"));
+         // No unit holds it, whatever units leave a slot at 255.
+         Select(node);
+         EXPECT_EQ(RowCount(), 0);
+       }},
+      {"the applications node",
+       [&] {
+         TTreeNode* applications = Path({"Applications"});
+         ASSERT_NE(applications, nullptr);
+         EXPECT_THAT(ChildTexts(applications), testing::Contains("Half App"));
+         Select(applications);
+         std::vector<std::vector<std::string>> rows;
+         for (int i = 0; i < RowCount(); ++i) rows.push_back(Row(i));
+         EXPECT_THAT(rows,
+                     testing::Contains(std::vector<std::string>{"Half App", "", "Undefined"}));
+       }},
+      {"a level set on the group",
+       [&] {
+         plat::TFakeClock clock(1000);
+         plat::TScopedClock scope(clock);
+         const size_t mark = SimMark();
+         Half()->GetTargetLevel()->SetValue(255);
+         clock.Advance(TTargetLevel::SaveDelay);
+         CheckZarnTimers();
+         EXPECT_EQ(SimLines("on " + Half()->GetObjectPath(), mark), 1);
+       }},
+      {"the label explorer's applications",
+       [&] {
+         Ground()->LanguageTypes->Clear();
+         Ground()->LanguageTypes->Add(LanguageTypeFactory()->FindByIdentifier(1));
+         TOwned<TddNetworkLbxExplorer> explorer(New<TddNetworkLbxExplorer>());
+         explorer->SetNetwork(Ground());
+         explorer->ShowProgress = false;
+         explorer->CreateForm();
+         explorer->FillTree();
+         QTreeWidget* tree = explorer->ExplorerForm()->trvContext;
+         ASSERT_GT(tree->topLevelItemCount(), 0);
+         std::vector<std::string> shown = ChildTexts(tree->topLevelItem(0));
+         EXPECT_THAT(shown, testing::Contains("Half App"));
+       }},
+  };
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.Name);
+    place.Check();
+  }
 }
 
 // --- Group combo buttons

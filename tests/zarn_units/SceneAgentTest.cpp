@@ -4,6 +4,7 @@
 // trigger control application.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,8 +13,12 @@
 #include "AgentCopy.h"
 #include "ClassicKeyFixture.h"
 #include "FamilyAgentTest.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "installation/units/input/Kel_TCustomSceneQaldoAgent.h"
+#include "installation/units/input/Kel_TInputKey.h"
+#include "installation/units/input/TZarnKeyInputUnit.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/QaldoUnitCodes.h"
 
 namespace {
@@ -231,6 +236,58 @@ TEST_F(SceneAgentTest, InvalidControllerValuesFailTheRead) {
         CopyIn(unit, {{"MasterOffRampRate", "6"}});
       },
       "MasterOffRampRate read as \"6\": the unit holds a number from 0 to 5 or 255");
+}
+
+// A group the gateway holds without its address reads as 255 but is neither the <Unused> group
+// nor any number a unit can hold: a key given it is a group key, a unit whose slot holds 255
+// does not use it, and a scene command on it is left out of the table rather than written as
+// group 255.
+TEST_F(SceneAgentTest, AGroupWithoutAddressIsNoUnusedGroupAndNoNumberOfAUnit) {
+  TZarnApplication* lighting = Main->Applications->Find(56);
+  TZarnGroup* half = lighting->Groups->CreateGroup();
+  half->TagName->SetAsString("Half");
+  ASSERT_TRUE(HeldWithoutAddress(half));
+  TZarnGroup* unused = lighting->Groups->GetGroupByNumber(UnusedGroupNumber, true);
+  auto* keys = dynamic_cast<TZarnKeyInputUnit*>(Unit(30));
+  auto* scenes = dynamic_cast<TSceneKeyUnit4*>(Unit(40));
+  ASSERT_NE(keys, nullptr);
+  ASSERT_NE(scenes, nullptr);
+  keys->LoadWith({"ProgrammingParameters"});
+  keys->LoadWith({"ProgrammingUnlock"});
+  struct TPlace {
+    const char* Name;
+    std::function<void()> Check;
+  };
+  const TPlace places[] = {
+      {"a unit whose slot holds 255",
+       [&] {
+         keys->Groups->Add(unused);
+         EXPECT_TRUE(keys->UsesGroup(unused));
+         EXPECT_FALSE(keys->UsesGroup(half));
+       }},
+      {"a key given the group",
+       [&] {
+         TInputKey* key = keys->KeyAt(3);
+         key->GetIndicator()->SetLEDFunction(isAlwaysOff);
+         key->SetPrimaryGroup(half);
+         EXPECT_EQ(key->GetIndicator()->GetLEDFunction(), isStatusAndTimer);
+         key->SetPrimaryGroup(unused);
+         EXPECT_EQ(key->GetIndicator()->GetLEDFunction(), isAlwaysOff);
+       }},
+      {"a scene command on the group",
+       [&] {
+         ASSERT_GE(scenes->SceneAt(3)->Commands->GetCount(), 2);
+         Command(scenes, 3, 0)->SetGroup(half);
+         Command(scenes, 3, 0)->SetLevel(255);
+         Command(scenes, 3, 1)->SetGroup(LightingGroup(8));
+         Command(scenes, 3, 1)->SetLevel(0);
+         EXPECT_EQ(Copied(scenes).at("Scene4Table"), Zeros("1 8", 16));
+       }},
+  };
+  for (const TPlace& place : places) {
+    SCOPED_TRACE(place.Name);
+    place.Check();
+  }
 }
 
 }  // namespace

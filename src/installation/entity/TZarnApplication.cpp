@@ -97,8 +97,7 @@ void TTargetLevel::Finalise() {
 
 void TTargetLevel::ValueChanged() {
   if (GetState() != fosAlive || !Timer) return;
-  TZarnGroup* group = GetGroup();
-  if (group && group->GetAddress() == UnusedGroupNumber) return;
+  if (IsUnusedObject(GetGroup())) return;
   Timer->SetEnabled(true);
 }
 
@@ -585,8 +584,7 @@ TZarnApplication* TZarnReferenceApplicationManager::ApplicationAt(int index) {
 
 TZarnApplication* TZarnReferenceApplicationManager::GetApplication(int32_t number, bool create) {
   for (int i = GetCount() - 1; i >= 0; --i)
-    if (TZarnApplication* application = ApplicationAt(i);
-        application && application->GetNumber() == number)
+    if (TZarnApplication* application = ApplicationAt(i); HeldAtNumber(application, number))
       return application;
   if (!create) return nullptr;
   TKeshObject* owner = GetKeshObject();

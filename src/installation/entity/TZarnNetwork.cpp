@@ -587,7 +587,7 @@ TZarnApplication* TZarnNetworkManager::FindApplicationByTagName(const std::strin
                                                                 int32_t number) {
   for (int i = 0; i < GetCount(); ++i)
     if (TZarnApplication* application = NetworkAt(i)->Applications->FindByTagName(text);
-        application && application->GetNumber() != number)
+        application && !HeldAtNumber(application, number))
       return application;
   return nullptr;
 }
@@ -599,7 +599,7 @@ TZarnApplication* TZarnNetworkManager::FindConflictingApplication(int32_t number
     TZarnApplicationManager* applications = NetworkAt(i)->Applications;
     for (int j = 0; j < applications->GetCount(); ++j) {
       TZarnApplication* application = applications->ApplicationAt(j);
-      if (application->GetNumber() == number && !SameText(application->GetTagName(), newName) &&
+      if (HeldAtNumber(application, number) && !SameText(application->GetTagName(), newName) &&
           application->GetTagName() != currentName)
         return application;
     }

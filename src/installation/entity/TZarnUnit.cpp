@@ -1,5 +1,7 @@
 #include "installation/entity/TZarnUnit.h"
 
+#include <optional>
+
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
@@ -280,12 +282,11 @@ bool TZarnUnit::SupportsIdentify() {
 }
 
 bool TZarnUnit::UsesGroup(TZarnGroup* group) {
-  TZarnApplication* application = GetApplication();
-  TZarnApplication* groupApplication = group ? group->GetApplication() : nullptr;
-  if (!application || !groupApplication ||
-      groupApplication->GetNumber() != application->GetNumber())
-    return false;
-  return Groups->ContainsNumber(group->GetAddress());
+  // The slots hold numbers: a group or application that stands at none is in no slot.
+  const std::optional<int32_t> application = NumberHeld(GetApplication());
+  const std::optional<int32_t> number = NumberHeld(group);
+  if (!application || !number || !HeldAtNumber(group->GetApplication(), *application)) return false;
+  return Groups->ContainsNumber(*number);
 }
 
 void TZarnUnit::SetAttributeByName(const std::string& name, const std::string& text) {
@@ -304,7 +305,7 @@ std::string TZarnUnit::GetApplicationName() {
 std::string TZarnUnit::GetApplication2Name() {
   TZarnApplication* application = GetApplication2();
   if (!application) return {};
-  if (application->GetNumber() == UnusedApplicationNumber) return UnusedText;
+  if (IsUnusedObject(application)) return UnusedText;
   return application->GetTagName();
 }
 
@@ -490,9 +491,7 @@ void WriteUnitListCsv(TKeshObjectReferenceCollection* units, std::vector<std::st
         continue;
       }
       TZarnGroup* group = unit->Groups->GroupAt(k);
-      line += (group->GetAddress() == UnusedGroupNumber ? std::string("Unused")
-                                                        : CsvField(group->GetTagName())) +
-              ",";
+      line += (IsUnusedObject(group) ? std::string("Unused") : CsvField(group->GetTagName())) + ",";
     }
     for (int k = 0; k < unused; ++k) line += "Unused,";
     lines.push_back(line);

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoObject.h"
 
 // Index of the first item of class T that the test accepts; -1 when none.
 template <class T, class Test>
@@ -39,15 +41,23 @@ T* FindByAddressExcept(TCustomKeshObjectCollection* collection, int32_t number,
                       [&](T* item) { return item != except && item->GetAddress() == number; });
 }
 
-// The first application or group other than except that the gateway holds at the number. One it
-// holds without its address reads as 255 but stands at no number: no look-up by number finds it,
-// so nothing takes it for the <Unused> one, names it or is made on it. A half object the
-// installer kept stands at the number it holds, so no second one is made there.
-template <class T>
-bool HeldAtNumber(T* item, int32_t number) {
-  return item->GetAddress() == number && !HeldWithoutAddress(item);
+// The number an application or group stands at: the address it holds. One the gateway holds
+// without its address (an add cut before its address was written) reads as 255 but stands at no
+// number: no look-up by number finds it, and it is never the <Unused> one, so nothing hides it,
+// takes it for the <Unused> one, names it or is made on it. A half object the installer kept
+// stands at the number it holds, so no second one is made there.
+inline std::optional<int32_t> NumberHeld(TQaldoObject* item) {
+  if (!item || HeldWithoutAddress(item)) return std::nullopt;
+  return item->GetAddress();
 }
 
+inline bool HeldAtNumber(TQaldoObject* item, int32_t number) { return NumberHeld(item) == number; }
+
+// Whether the application or group is its kind's <Unused> one, the one at 255 (the number of
+// the unused application and of every application's unused group).
+inline bool IsUnusedObject(TQaldoObject* item) { return HeldAtNumber(item, 255); }
+
+// The first application or group other than except that the gateway holds at the number.
 template <class T>
 T* FindHeldAtNumberExcept(TCustomKeshObjectCollection* collection, int32_t number,
                           T* except = nullptr) {

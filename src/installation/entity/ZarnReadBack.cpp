@@ -20,6 +20,7 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
 #include "kel_common/Kel_Strings.h"
@@ -131,7 +132,7 @@ std::string PathAt(const std::string& ownerPath, const std::string& kind, int32_
 bool HoldsGatewayObjectAt(TKeshObjectCollection* objects, int32_t address) {
   for (int i = 0; i < objects->GetCount(); ++i) {
     auto* object = dynamic_cast<TQaldoObject*>(objects->GetItem(i));
-    if (object && !object->HasPlaceholderOid() && object->GetAddress() == address) return true;
+    if (object && !object->HasPlaceholderOid() && HeldAtNumber(object, address)) return true;
   }
   return false;
 }

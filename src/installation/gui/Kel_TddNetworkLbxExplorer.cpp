@@ -26,6 +26,7 @@
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "qaldo/TGroupLanguage.h"
 #include "qaldo/TQaldoLook.h"
@@ -230,7 +231,7 @@ void TddNetworkLbxExplorer::FillLanguageTree() {
     root->setData(0, LanguageRole, QVariant::fromValue(reinterpret_cast<quintptr>(language)));
     for (int a = 0; a < Network->Applications->GetCount(); ++a) {
       TZarnApplication* application = Network->Applications->ApplicationAt(a);
-      if (application->GetNumber() == 255) continue;
+      if (IsUnusedObject(application)) continue;
       auto* node = new QTreeWidgetItem(
           root, QStringList{QString::fromStdString(application->GetDisplayText())});
       node->setData(0, ApplicationRole,
@@ -432,7 +433,7 @@ void TddNetworkLbxExplorer::GatherAllFlavours(bool levels) {
   std::vector<TGroupLanguageCollection*> owners;
   for (int g = 0; g < FApplication->Groups->GetCount(); ++g) {
     TZarnGroup* group = FApplication->Groups->GroupAt(g);
-    if (group->GetAddress() == 255) continue;
+    if (IsUnusedObject(group)) continue;
     if (levels) {
       for (int l = 0; l < group->Levels->GetCount(); ++l) {
         TLevel* level = group->Levels->LevelAt(l);

@@ -35,6 +35,7 @@
 #include "installation/gui/TZarnUnitGUIAgent.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -682,7 +683,7 @@ void TddPhysicalUnitsDisplay::BuildUnitRow(TZarnUnit* unit, QTreeWidgetItem* row
   const int groupColumns = list->columnCount() - 9;
   for (int slot = 0; slot < groupColumns; ++slot) {
     TZarnGroup* group = slot < unit->Groups->GetCount() ? unit->Groups->GroupAt(slot) : nullptr;
-    if (group && unit->IsGroupSlotUsed(slot) && group->GetAddress() != 255) {
+    if (group && unit->IsGroupSlotUsed(slot) && !IsUnusedObject(group)) {
       // By number: a group the project lacks is held apart from its application's own.
       const bool secondary = unit->GetApplication2() && group->GetApplication() &&
                              group->GetApplication()->GetNumber() ==

@@ -9,6 +9,7 @@
 #include <QValidator>
 
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -407,5 +408,5 @@ bool TcdApplicationComboMicroButtons::DoEdit() {
 bool TcdApplicationComboMicroButtons::ButtonAvailable(int button) {
   if (button == 1) return true;
   TZarnApplication* application = ChosenApplication(Combo);
-  return application && application->GetNumber() != 255;
+  return application && !IsUnusedObject(application);
 }

@@ -5,6 +5,7 @@
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TZarnGroupGUIAgent.h"
 #include "keshgui/Kel_TKeshComboBox.h"
@@ -75,7 +76,7 @@ bool TcdGroupComboMicroButtons::ButtonAvailable(int button) {
     available = application && application->IsGroupApplication();
   } else if (button == 2) {
     TZarnGroup* group = GetGroup();
-    available = group && group->GetAddress() != UnusedGroupNumber;
+    available = group && !IsUnusedObject(group);
   }
   if (OnButtonAvailable) OnButtonAvailable(this, button, available);
   return available;

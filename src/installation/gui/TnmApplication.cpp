@@ -10,6 +10,7 @@
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
@@ -48,7 +49,7 @@ void ForEachShownApplication(TZarnApplicationManager* applications, F f) {
   if (!applications) return;
   for (int i = 0; i < applications->GetCount(); ++i) {
     TZarnApplication* application = applications->ApplicationAt(i);
-    if (application && application->GetNumber() != UnusedApplicationNumber) f(application);
+    if (application && !IsUnusedObject(application)) f(application);
   }
 }
 
@@ -128,9 +129,8 @@ TNodeManager::TShownObjects TnmApplications::ShownObjects() {
   // The unused application has neither node nor row.
   return {Applications(), [](TKeshObject* object) -> TNodeManager* {
             auto* application = dynamic_cast<TZarnApplication*>(object);
-            return application && application->GetNumber() != UnusedApplicationNumber
-                       ? NodeManagerFor(application)
-                       : nullptr;
+            return application && !IsUnusedObject(application) ? NodeManagerFor(application)
+                                                               : nullptr;
           }};
 }
 
@@ -237,8 +237,10 @@ void TnmApplication::UpdateListItem() {
   TnmBASE::UpdateListItem();
   TZarnApplication* application = Application();
   if (!ListItem || !application) return;
+  // One held without its address shows no number: the address it reads as is none.
   SetTexts(ListItem, {application->GetTagName(), application->GetDescription(),
-                      application->GetAddressDecimal()});
+                      NumberHeld(application) ? application->GetAddressDecimal()
+                                              : application->Address->GetDecimalText()});
 }
 
 void TnmApplication::AddChildNodes(bool& known) {

@@ -12,6 +12,7 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TZarnApplicationGUIAgent.h"
 #include "installation/gui/Kel_TZarnGroupGUIAgent.h"
@@ -44,8 +45,6 @@ std::string GroupNounOfApplication(TZarnApplication* application) {
   return StandardZarnApplications() ? StandardZarnApplications()->GroupNoun(NumberOf(application))
                                     : "Group";
 }
-
-bool IsUnusedGroup(TZarnGroup* group) { return group->GetAddress() == UnusedGroupNumber; }
 
 }  // namespace
 
@@ -100,7 +99,7 @@ TNodeManager::TShownObjects TnmGroups::ShownObjects() {
   // The unused group has neither node nor row.
   return {Groups(), [](TKeshObject* object) -> TNodeManager* {
             auto* group = dynamic_cast<TZarnGroup*>(object);
-            return group && !IsUnusedGroup(group) ? New<TnmGroup>() : nullptr;
+            return group && !IsUnusedObject(group) ? New<TnmGroup>() : nullptr;
           }};
 }
 
@@ -111,7 +110,7 @@ void TnmGroups::AddChildNodes(bool& known) {
   if (!TreeNode || !groups) return;
   TWaitCursor wait;
   for (int i = 0; i < groups->GetCount(); ++i)
-    if (TZarnGroup* group = groups->GroupAt(i); !IsUnusedGroup(group))
+    if (TZarnGroup* group = groups->GroupAt(i); !IsUnusedObject(group))
       BrowserAddTreeNode(Browser, TreeNode, group, New<TnmGroup>(), nullptr, false);
   if (TreeNode->childCount() > 0) TreeNode->setExpanded(true);
 }
@@ -128,7 +127,7 @@ void TnmGroups::ShowContent() {
   for (int i = 0; i < groups->GetCount(); ++i) {
     TZarnGroup* group = groups->GroupAt(i);
     if (!LevelsRequested) refusals.Take([group] { group->LoadWith({"GroupPhysicalLevel"}); });
-    if (!IsUnusedGroup(group)) BrowserAddListItem(Browser, group, New<TnmGroup>());
+    if (!IsUnusedObject(group)) BrowserAddListItem(Browser, group, New<TnmGroup>());
   }
   LevelsRequested = true;
   TellRefusals([&refusals] { refusals.RaiseAny(); });
@@ -184,7 +183,7 @@ TPersistableObject* TnmGroup::ActiveTarget() {
 
 bool TnmGroup::ShowsLevels() {
   TZarnGroup* group = Group();
-  if (!group || IsUnusedGroup(group)) return false;
+  if (!group || IsUnusedObject(group)) return false;
   return !StandardZarnApplications() ||
          StandardZarnApplications()->HasLevels(NumberOf(group->GetApplication()));
 }
@@ -204,9 +203,11 @@ void TnmGroup::UpdateListItem() {
   TFlagScope updating(RowUpdating);
   TnmBASE::UpdateListItem();
   TLevel* current = group->GetCurrentLevel();
-  std::vector<std::string> texts = {group->GetTagName(), group->Address->GetDecimalText(),
-                                    group->Address->GetHexText(),
-                                    GroupLevelText(current ? current->GetValue() : 1)};
+  // One held without its address shows no number in either column.
+  std::vector<std::string> texts = {
+      group->GetTagName(), group->Address->GetDecimalText(),
+      NumberHeld(group) ? group->Address->GetHexText() : group->Address->GetDecimalText(),
+      GroupLevelText(current ? current->GetValue() : 1)};
   const int32_t address = group->LastUnitAddress;
   TZarnNetwork* network = group->GetNetwork();
   TZarnUnit* unit = nullptr;
@@ -235,7 +236,7 @@ void TnmGroup::UpdateTreeNode() {
   const QString caption = QString::fromStdString(group->GetTagName());
   if (TreeNode->text(0) == caption) return;
   SetTreeNodeImage(TreeNode,
-                   ImageOf("TreeNodes", IsUnusedGroup(group) ? "stop16" : "properties16"));
+                   ImageOf("TreeNodes", IsUnusedObject(group) ? "stop16" : "properties16"));
   TreeNode->setChildIndicatorPolicy(ShowsLevels()
                                         ? QTreeWidgetItem::ShowIndicator
                                         : QTreeWidgetItem::DontShowIndicatorWhenChildless);

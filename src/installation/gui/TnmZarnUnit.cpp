@@ -12,6 +12,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
@@ -409,12 +410,12 @@ void TnmZarnUnit::UpdateGroupColumns() {
   if (!ListItem || !network) return;
   const int count = network->UnitGroupColumnCount();
   TZarnApplication* secondary = unit->GetApplication2();
-  const bool secondaryInUse = secondary && secondary->GetNumber() != UnusedApplicationNumber;
+  const bool secondaryInUse = secondary && !IsUnusedObject(secondary);
   int column = FirstGroupColumn;
   for (int slot = 0; slot < count; ++slot) {
     TZarnGroup* group = slot < unit->Groups->GetCount() ? unit->Groups->GroupAt(slot) : nullptr;
     if (!group || !unit->IsGroupSlotUsed(slot)) continue;
-    if (group->GetAddress() == UnusedGroupNumber)
+    if (IsUnusedObject(group))
       SetListCell(ListItem, column++, SilverText(UnusedSlot));
     else
       SetListCell(ListItem, column++,

@@ -7,6 +7,7 @@
 #include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_BusValues.h"
 
 namespace {
@@ -14,10 +15,6 @@ namespace {
 int CoreKeyInputUnitInitCount = 0;
 
 int32_t GroupNumberOf(TZarnGroup* group) { return group ? group->GetAddress() : UnusedGroupNumber; }
-
-bool IsUnusedApplication(TZarnApplication* application) {
-  return application && application->GetNumber() == UnusedApplicationNumber;
-}
 
 }  // namespace
 
@@ -121,8 +118,7 @@ void TCoreKeyInputUnit::SetIndicatorBrightnessFromValue(int32_t value) {
 void TCoreKeyInputUnit::ResetUnusedKeyIndicator(TInputKey* key) {
   TZarnGroup* group = key->GetPrimaryGroup();
   TInputIndicator* indicator = key->GetIndicator();
-  if (group && group->GetAddress() == UnusedGroupNumber && indicator &&
-      indicator->GetLEDFunction() != isAlwaysOff)
+  if (IsUnusedObject(group) && indicator && indicator->GetLEDFunction() != isAlwaysOff)
     indicator->SetLEDFunction(isAlwaysOff);
 }
 
@@ -176,15 +172,15 @@ void TCoreKeyInputUnit::ApplyApplication(int selector) {
   OnApplicationSet(selector);
   ApplySubset(selector);
   TZarnApplication* secondary = GetApplication2();
-  if (selector == PrimarySelector && IsUnusedApplication(GetApplication()) && secondary &&
-      !IsUnusedApplication(secondary))
+  if (selector == PrimarySelector && IsUnusedObject(GetApplication()) && secondary &&
+      !IsUnusedObject(secondary))
     if (TZarnNetwork* network = GetNetwork()) SetApplication2(network->GetUnusedApplication());
 }
 
 void TCoreKeyInputUnit::AssignApplication(int selector) {
   const bool second = selector == SecondarySelector;
   TZarnApplication* application = GetApplicationBySelector(second);
-  if (second && (!application || IsUnusedApplication(application))) {
+  if (second && (!application || IsUnusedObject(application))) {
     for (int i = 0; i < Blocks->GetCount(); ++i)
       if (TInputBlock* block = BlockAt(i); block && block->IsSecondary())
         block->SetSecondary(false);
@@ -209,7 +205,7 @@ void TCoreKeyInputUnit::AssignApplication(int selector) {
 void TCoreKeyInputUnit::OnApplicationSet(int selector) {
   TZarnApplication* application = GetApplicationBySelector(selector == SecondarySelector);
   if (!application) return;
-  if (IsUnusedApplication(application))
+  if (IsUnusedObject(application))
     ClearKeysOfUnusedApplication(selector);
   else if (application->IsGroupApplication())
     ReassignBlockGroups(selector);
@@ -221,7 +217,7 @@ void TCoreKeyInputUnit::RebindIndicatorBrightnessGroup() {
   if (!primary) return;
   TZarnGroup* group =
       primary->Groups->GetGroupByNumber(GroupNumberOf(GetIndicatorBrightnessGroup()), false);
-  if (IsUnusedApplication(primary) || !group) group = UnusedPrimaryGroup();
+  if (IsUnusedObject(primary) || !group) group = UnusedPrimaryGroup();
   SetIndicatorBrightnessGroup(group);
 }
 

@@ -9,6 +9,7 @@
 #include "installation/units/input/Kel_TInputKeyExtensionTev.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/ZarnCollections.h"
 #include "keshxml/Kel_ObjectXML.h"
 
 namespace {
@@ -16,8 +17,6 @@ namespace {
 int InputKeyInitCount = 0;
 
 int32_t GroupNumber(TZarnGroup* group) { return group ? group->GetAddress() : UnusedGroupNumber; }
-
-bool IsUnusedGroup(TZarnGroup* group) { return group && group->GetAddress() == UnusedGroupNumber; }
 
 template <class F>
 std::string JoinBlocks(TInputBlockCollection* blocks, const std::string& separator, F item) {
@@ -532,7 +531,7 @@ TInputBlock* TInputKey::FirstFreeBlock() {
 
 TZarnGroup* TInputKey::EffectiveGroup() {
   TZarnGroup* primary = GetPrimaryGroup();
-  if (primary && !IsUnusedGroup(primary)) return primary;
+  if (primary && !IsUnusedObject(primary)) return primary;
   const int selector = GetApplicationState();
   TInputBlock* own = DefaultBlock();
   if (HasBlock(own) && own->IsOnSelector(selector)) return own->GetGroup();
@@ -594,7 +593,7 @@ void TInputKey::OnPrimaryGroupChanged() {
 
 void TInputKey::DefaultIndicatorFunctions() {
   TZarnGroup* group = GetPrimaryGroup();
-  if (!group || IsUnusedGroup(group)) return;
+  if (!group || IsUnusedObject(group)) return;
   TInputIndicator* indicator = GetIndicator();
   if (!indicator) return;
   if (indicator->GetLEDFunction() == isAlwaysOff) indicator->SetLEDFunction(isStatusAndTimer);
@@ -631,7 +630,7 @@ void TInputKey::AllocateBlockForPrimaryGroup() {
   if (!group || !Blocks) return;
   TUpdateBracket update(this);
   const std::string noDefault = "Can't find default block for key " + std::to_string(Position());
-  if (IsUnusedGroup(group)) {
+  if (IsUnusedObject(group)) {
     TInputBlock* own = DefaultBlock();
     TInputBlock* block = IsFreeBlock(own) ? own : FirstFreeBlock();
     if (!block) block = own;

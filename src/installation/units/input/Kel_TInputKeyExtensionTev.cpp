@@ -3,6 +3,7 @@
 #include "installation/units/input/Kel_TInputKey.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TTevSceneCommand* TTevSceneCommandManager::AddCommand() {
 TTevSceneCommand* TTevSceneCommandManager::FindCommandByGroupNumber(int32_t number) {
   for (int i = 0; i < GetCount(); ++i)
     if (TTevSceneCommand* command = CommandAt(i);
-        command && command->GetGroup() && command->GetGroup()->GetAddress() == number)
+        command && HeldAtNumber(command->GetGroup(), number))
       return command;
   return nullptr;
 }

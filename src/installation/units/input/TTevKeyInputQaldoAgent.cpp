@@ -9,6 +9,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/units/UnitRegistrations.h"
 #include "installation/units/interface/TBridge.h"
 #include "kel_common/Kel_Strings.h"
@@ -601,8 +602,7 @@ TZarnGroup* TCoreTevProInputQaldoAgent::PhysicalSlotGroup(int position, zarn_age
                          (SecondApplicationBlockBits & (1 << position)) != 0;
   if (!secondary) return inherited::PhysicalSlotGroup(position, n);
   TZarnApplication* application = unit->GetApplication2();
-  if (!application || application->GetNumber() == UnusedApplicationNumber || !application->Groups)
-    return nullptr;
+  if (!application || IsUnusedObject(application) || !application->Groups) return nullptr;
   return application->GetNetwork()->GroupOrHeld(application, n.Value());
 }
 

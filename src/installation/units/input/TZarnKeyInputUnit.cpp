@@ -1,6 +1,7 @@
 #include "installation/units/input/TZarnKeyInputUnit.h"
 
 #include "installation/entity/TStandardZarnApplications.h"
+#include "installation/entity/ZarnCollections.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void TZarnTevInputUnit::ResetUnusedKeyIndicator(TInputKey* key) {
   TZarnGroup* group = key->GetPrimaryGroup();
   TInputIndicator* indicator = key->GetIndicator();
   TInputIndicatorExtensionTev* extension = indicator ? indicator->FindExtension() : nullptr;
-  if (!group || group->GetAddress() != UnusedGroupNumber || !extension) return;
+  if (!IsUnusedObject(group) || !extension) return;
   if (extension->GetTev3Function() != isN3AlwaysOff) extension->SetTev3Function(isN3AlwaysOff);
   if (extension->GetTev4Function() != isN4AlwaysOff) extension->SetTev4Function(isN4AlwaysOff);
 }

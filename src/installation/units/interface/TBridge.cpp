@@ -8,6 +8,7 @@
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoUnitCodes.h"
 
@@ -81,7 +82,7 @@ int32_t ChainDestination(TZarnUnit* unit, const std::vector<int32_t>& addresses)
 
 std::string DirectionApplicationName(TZarnApplication* application, const char* text255) {
   if (!application) return {};
-  if (application->GetNumber() == UnusedApplicationNumber) return text255;
+  if (IsUnusedObject(application)) return text255;
   return application->GetTagName();
 }
 

@@ -4,6 +4,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoUnitCodes.h"
 
@@ -88,8 +89,7 @@ TZarnApplication* TZarnWirelessGatewayUnit::PlaceholderOf(TZarnReferenceApplicat
 
 void TZarnWirelessGatewayUnit::AddEntry(TZarnReferenceApplicationManager* list,
                                         TZarnApplication* application) {
-  list->AddReference(application->GetNumber() == UnusedApplicationNumber ? PlaceholderOf(list)
-                                                                         : application);
+  list->AddReference(IsUnusedObject(application) ? PlaceholderOf(list) : application);
 }
 
 TZarnNetwork* TZarnWirelessGatewayUnit::GetDestinationNetwork() {

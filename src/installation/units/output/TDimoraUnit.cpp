@@ -6,6 +6,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Exception.h"
 #include "qaldo/TQaldoObject.h"
 
@@ -18,10 +19,8 @@ const TEnumTypeInfo TDimoraFadeTimesInfo{{"bftInstantaneous", "bft4s", "bft8s", 
 
 namespace {
 
-bool HasUnusedNumber(TZarnGroup* group) {
-  return group && group->GetAddress() == UnusedGroupNumber;
-}
-bool HasUsedNumber(TZarnGroup* group) { return group && group->GetAddress() != UnusedGroupNumber; }
+bool HasUnusedNumber(TZarnGroup* group) { return IsUnusedObject(group); }
+bool HasUsedNumber(TZarnGroup* group) { return group && !IsUnusedObject(group); }
 
 }  // namespace
 

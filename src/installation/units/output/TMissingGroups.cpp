@@ -5,6 +5,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "kel_common/Kel_Dialogs.h"
 
@@ -44,7 +45,7 @@ bool TMissingGroupsFollower::MayFollowApplication() {
 
 void TMissingGroupsFollower::MoveGroupsToApplication() {
   TZarnApplication* application = FollowingUnit()->GetApplication();
-  if (application->GetNumber() != UnusedApplicationNumber && application->IsGroupApplication())
+  if (!IsUnusedObject(application) && application->IsGroupApplication())
     RemapGroups();
   else
     ResetGroupsToUnused();

@@ -5,6 +5,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -73,7 +74,7 @@ void TUniversalDimmerQaldoAgent::CopyGatewayAttributesToEntity() {
   unit->SetTriggerErrorGroup(FindApplicationByAddress(unit, TriggerControlApplicationNumber)
                                  ->Groups->GetGroupByNumber(TriggerErrorGroup->GetValue(), true));
   TZarnGroup* trigger = unit->GetTriggerErrorGroup();
-  if (trigger && trigger->GetAddress() != UnusedGroupNumber) {
+  if (trigger && !IsUnusedObject(trigger)) {
     unit->SetTriggerErrorAcSel(ActionSelector(unit, trigger, TriggerErrorAcSel));
     unit->SetTriggerErrorClearAcSel(ActionSelector(unit, trigger, TriggerErrorClearAcSel));
   } else {

@@ -5,6 +5,7 @@
 #include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/units/UnitRegistrations.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoObject.h"
@@ -106,7 +107,7 @@ void TZarn1RelayUnit::ApplicationChanged() {
   inherited::ApplicationChanged();
   if (!MayFollowApplication()) return;
   TZarnApplication* application = GetApplication();
-  if (application->GetNumber() == UnusedApplicationNumber)
+  if (IsUnusedObject(application))
     SetAreaGroup(application->Groups->GetGroupByNumber(UnusedGroupNumber, true));
   MoveGroupsToApplication();
 }

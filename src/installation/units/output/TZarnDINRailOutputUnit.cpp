@@ -4,6 +4,7 @@
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -41,7 +42,7 @@ void TZarnDINRailOutputUnit::ResetToDefaults() {
 void TZarnDINRailOutputUnit::ApplicationChanged() {
   inherited::ApplicationChanged();
   TZarnApplication* application = GetApplication();
-  if (MayRebindGroups() && application && application->GetNumber() == UnusedApplicationNumber)
+  if (MayRebindGroups() && IsUnusedObject(application))
     SetAreaGroup(application->Groups->GetGroupByNumber(UnusedGroupNumber, true));
 }
 

@@ -18,6 +18,7 @@
 #include "kel_common/Kel_BusValues.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
 #include "kel_common/Kel_TextLines.h"
@@ -845,7 +846,7 @@ void TZarnWirelessInputUnitQaldoAgent::ReadKeySets(TZarnWirelessInputUnit* unit)
   TZarnGroup* control = GroupOf(EnableControlApplication(unit), KeyOffsetNetworkVariable->GetName(),
                                 KeyOffsetNetworkVariable->GetValue());
   unit->SetKeySetControlGroup(control);
-  const bool selectable = control && control->GetAddress() != 255;
+  const bool selectable = control && !IsUnusedObject(control);
   const int keys = unit->KeyCount();
   for (int b = 0; b < unit->KeySets->GetCount(); ++b) {
     TWirelessKeySet* keySet = unit->KeySets->KeySetAt(b);
@@ -963,7 +964,7 @@ void TZarnWirelessInputUnitQaldoAgent::ReadScenes(TZarnWirelessInputUnit* unit) 
       TZarnGroup* group =
           GroupOf(trigger, SceneTriggerGroup->GetName(), SceneTriggerGroup->GetItem(k, 255));
       scene->SetEnableGroup(group);
-      if (group && group->GetAddress() != 255) {
+      if (group && !IsUnusedObject(group)) {
         const int32_t level = SceneTriggerLevel->GetItem(k, 255);
         scene->SetEnableGroupLevel(
             level == 255
