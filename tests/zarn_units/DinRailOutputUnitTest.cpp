@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "MissingGroupsFixture.h"
+#include "installation/entity/TZarnNetwork.h"
 #include "installation/units/output/TDinRailModels.h"
 #include "installation/units/output/TMarshallingBoxUnit.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Look.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoWorkSpace.h"
 
@@ -138,6 +140,35 @@ TEST_F(DinRailOutputUnitTest, AnsweringNoLeavesTheMissingWithoutGroupAndAsksAgai
   EXPECT_FALSE(unit->MissingGroupsAnswered);
   unit->SetApplication(GroupApplication(59, {255}));
   EXPECT_EQ(Questions, (std::vector<int32_t>{MissingGroupsMessage, MissingGroupsMessage}));
+}
+
+// Read while the units are only shown, a dimmer that names an application the project lacks,
+// or one that lacks its groups, keeps its groups by their numbers: nothing is asked (an answer
+// No would empty the unit's slots, a Yes could make nothing) and nothing is made.
+TEST_F(DinRailOutputUnitTest, ReadInALookKeepsItsGroupsByNumberUnasked) {
+  Answer = 2;
+  for (const bool held : {true, false}) {
+    SCOPED_TRACE(held ? "an application the project lacks" : "an application lacking the groups");
+    Questions.clear();
+    TZarnDimmerUnit* unit = AddGroupedDimmer();
+    TZarnApplication* target = held ? nullptr : GroupApplication(58, {255});
+    {
+      TLook look("the units shown");
+      if (held) target = Network->ApplicationOrHeld(57);
+      unit->SetApplication(target);
+    }
+    EXPECT_TRUE(Questions.empty());
+    std::vector<int32_t> numbers;
+    TMissingGroupsFollower* follower = unit;
+    for (TObjectReferenceAttribute* reference : follower->GroupReferences()) {
+      auto* group = dynamic_cast<TZarnGroup*>(reference->GetObject());
+      numbers.push_back(group ? group->GetAddress() : -1);
+    }
+    EXPECT_EQ(numbers, (std::vector<int32_t>{1, 2, 255, 255, 1, 255, 255, 255}));
+    EXPECT_TRUE(GroupSaveLog.empty()) << ::testing::PrintToString(GroupSaveLog);
+    // The installer's own move asks as before.
+    EXPECT_FALSE(unit->MissingGroupsAnswered);
+  }
 }
 
 TEST_F(DinRailOutputUnitTest, AnApplicationWithoutUserGroupsPutsEverythingOnGroup255) {

@@ -8,6 +8,7 @@
 #include "installation/entity/ZarnCollections.h"
 #include "installation/units/input/TUpdateBracket.h"
 #include "kel_common/Kel_Dialogs.h"
+#include "kel_common/Kel_Look.h"
 
 namespace {
 
@@ -22,6 +23,12 @@ int32_t GroupNumberOf(TKeshObject* object) {
 }  // namespace
 
 void TMissingGroupsFollower::ConfirmMissingGroups(TObject*, bool& createMissing) {
+  // A look only shows the unit: what it names that the application lacks is held by its number
+  // (a look makes nothing), and the installer is asked only when he moves the unit himself.
+  if (TLook::Standing()) {
+    createMissing = true;
+    return;
+  }
   if (MissingGroupsAnswered) return;
   createMissing = ErrorManager()->Show(MissingGroupsMessage) == YesButton;
   MissingGroupsAnswered = createMissing;
