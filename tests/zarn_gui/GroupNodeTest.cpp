@@ -521,8 +521,8 @@ class HalfObjects : public GroupNodes {
 };
 
 // The installer sees and works on each where it stands, as on any group or application he
-// kept: the trees and lists show them, a level set on the group is sent, and the group is in
-// no unit's slot of 255.
+// kept: the trees and lists show them, and the group is in no unit's slot of 255; a level set
+// on the group sends nothing, as it has no number on the bus.
 TEST_F(HalfObjects, AreShownAndWorkedOnAsNoUnusedOne) {
   ASSERT_NE(Half(), nullptr);
   ASSERT_TRUE(HeldWithoutAddress(Half()));
@@ -575,7 +575,7 @@ TEST_F(HalfObjects, AreShownAndWorkedOnAsNoUnusedOne) {
          Half()->GetTargetLevel()->SetValue(255);
          clock.Advance(TTargetLevel::SaveDelay);
          CheckZarnTimers();
-         EXPECT_EQ(SimLines("on " + Half()->GetObjectPath(), mark), 1);
+         EXPECT_EQ(SimLines(Half()->GetObjectPath(), mark), 0);
        }},
       {"the label explorer's applications",
        [&] {

@@ -97,7 +97,10 @@ void TTargetLevel::Finalise() {
 
 void TTargetLevel::ValueChanged() {
   if (GetState() != fosAlive || !Timer) return;
-  if (IsUnusedObject(GetGroup())) return;
+  // Neither the unused group nor one the gateway holds without its address (no number on the
+  // bus to switch) takes a level.
+  if (TZarnGroup* group = GetGroup(); group && (IsUnusedObject(group) || !NumberHeld(group)))
+    return;
   Timer->SetEnabled(true);
 }
 
