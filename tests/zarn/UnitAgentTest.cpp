@@ -1004,7 +1004,9 @@ TEST_F(UnitAgentTest, ACloneTakesTheFirstFreeAddressAndAShortenedName) {
   ASSERT_TRUE(dimmer->CloneUnit());
   const std::string oid = dimmer->CloneOid;
   EXPECT_EQ(dimmer->CloneAddress, 2);
-  EXPECT_EQ(Sent(), (Lines{"dbcopy !50 //HOME/254", "dbset !" + oid + "/TagName Copy of DIMMER",
+  // The address is asked of the gateway right before the copy is made.
+  EXPECT_EQ(Sent(), (Lines{"dbgetxml !20/p/2", "dbcopy !50 //HOME/254",
+                           "dbset !" + oid + "/TagName Copy of DIMMER",
                            "dbset !" + oid + "/Address 2", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + oid + "/UnitType"), "DIM4");
 
@@ -1015,19 +1017,32 @@ TEST_F(UnitAgentTest, ACloneTakesTheFirstFreeAddressAndAShortenedName) {
   EXPECT_EQ(dimmer->CloneAddress, 3);
   EXPECT_EQ(ServerValue("!" + dimmer->CloneOid + "/TagName"), "Copy of THE DIMMER IN THE DIN~01");
 
-  // Unit 3 is not shown (another program's clone, say): the server refuses the copy that
-  // address, and the copy is taken back.
+  // Unit 3 is not shown (another program's clone, say): the gateway holds it, so the copy
+  // takes the next address the gateway has free.
   Sent();
+  ASSERT_TRUE(dimmer->CloneUnit());
+  EXPECT_EQ(dimmer->CloneAddress, 4);
+  const std::string fourth = dimmer->CloneOid;
+  EXPECT_EQ(Sent(), (Lines{"dbgetxml !20/p/3", "dbgetxml !20/p/4", "dbcopy !50 //HOME/254",
+                           "dbset !" + fourth + "/TagName Copy of THE DIMMER IN THE DIN~01",
+                           "dbset !" + fourth + "/Address 4", "project save HOME"}));
+  EXPECT_EQ(ServerValue("!" + fourth + "/Address"), "4");
+
+  // Another program takes the address between the read and the write: the gateway refuses the
+  // copy that address, and the copy is taken back.
+  Main->Units->CreateUnit()->SetAddress(3);
+  Main->Units->CreateUnit()->SetAddress(4);
+  Server->Fault("error \"408 Operation failed: Address 5 in use\" for dbset skip 1 times 1");
   EXPECT_FALSE(dimmer->CloneUnit());
   EXPECT_EQ(dimmer->CloneAddress, 255);
   EXPECT_TRUE(dimmer->CloneOid.empty());
   const Lines refused = Sent();
-  ASSERT_EQ(refused.size(), 5u);
-  const std::string copy = refused[1].substr(7, refused[1].find('/') - 7);
+  ASSERT_EQ(refused.size(), 6u) << ::testing::PrintToString(refused);
+  const std::string copy = refused[2].substr(7, refused[2].find('/') - 7);
   EXPECT_EQ(refused,
-            (Lines{"dbcopy !50 //HOME/254",
+            (Lines{"dbgetxml !20/p/5", "dbcopy !50 //HOME/254",
                    "dbset !" + copy + "/TagName " + "Copy of THE DIMMER IN THE DIN~01",
-                   "dbset !" + copy + "/Address 3", "DBDelete !" + copy, "project save HOME"}));
+                   "dbset !" + copy + "/Address 5", "DBDelete !" + copy, "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + copy + "/UnitType"), "");
 
   Server->Fault(Answer("dbcopy", "408 Operation failed: Destination network not found"));
