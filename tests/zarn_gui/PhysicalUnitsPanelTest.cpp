@@ -1236,13 +1236,14 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The unit node reads the address the gateway holds before it acts; a Delete the installer
-// gives while that read waits (the key pressed again, or after a Readdress) does not start
+// gives while that read waits (the key pressed again, or after a Readdress or a Unit to
+// Network) does not start
 // inside the first action, which would go on with a unit the second freed, and he is told so
 // once the first has ended. Left unanswered, the read ends the first action too: it does not go
 // on with an address it could not check.
 TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheFirst) {
-  // The Readdress first: the form is closed, the dimmer stays for the Delete.
-  for (const std::string first : {"readdress", "delete"}) {
+  // The Readdress and the Unit to Network first: the dimmer stays for the Delete.
+  for (const std::string first : {"readdress", "transfer", "delete"}) {
     SCOPED_TRACE(first);
     TZarnUnit* dimmer = Network->Units->FindByAddress(12);
     ASSERT_NE(dimmer, nullptr);
@@ -1276,6 +1277,8 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
       try {
         if (first == "delete")
           node->Delete();
+        else if (first == "transfer")
+          node->TransferToNetwork();
         else
           node->Readdress();
       } catch (const std::exception& e) {
@@ -1304,7 +1307,9 @@ TEST_F(PhysicalUnitsPanel, AUnitActionGivenWhileTheHeldAddressIsReadWaitsForTheF
     EXPECT_EQ(Network->Units->FindByAddress(12), dimmer);
     // Each tells the silence itself, with its own message.
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(Shown, std::vector<int>{first == "delete" ? 2066 : 3059});
+    EXPECT_EQ(Shown, std::vector<int>{first == "delete"     ? 2066
+                                      : first == "transfer" ? 45127
+                                                            : 3059});
     ASSERT_FALSE(Details.empty());
     EXPECT_THAT(Details.back().back(),
                 ::testing::AllOf(::testing::HasSubstr("did not answer"),

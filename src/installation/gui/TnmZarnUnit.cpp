@@ -543,6 +543,13 @@ void TnmZarnUnit::TransferProgress(int position, const std::string& text) {
 }
 
 bool TnmZarnUnit::TransferToNetwork() {
+  // Its read of the held address waits for the gateway: a Delete given meanwhile would free the
+  // unit under it.
+  const TUnitActionScope action;
+  return action.Taken() && TransferTakenToNetwork();
+}
+
+bool TnmZarnUnit::TransferTakenToNetwork() {
   TZarnUnit* unit = GetUnit();
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   if (!network || IsNetworkBeingEdited()) return false;
@@ -834,7 +841,7 @@ void TnmZarnUnit::Reinstall() {
   bool transferred = false;
   try {
     TWaitCursor wait;
-    transferred = TransferToNetwork();
+    transferred = TransferTakenToNetwork();
   } catch (const std::exception&) {}
   if (!transferred) {
     ShowNumberedMessage(45124);

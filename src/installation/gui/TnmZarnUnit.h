@@ -35,7 +35,8 @@ class TnmZarnUnit : public TnmBASE {
   void NodeHookE() override;
   void BeforeDestruction() override;
 
-  // True when the programming reached the network; failures are shown.
+  // True when the programming reached the network; failures are shown. An action on the units
+  // already under way (one waiting for the gateway) turns it away.
   bool TransferToNetwork();
   void CopyUnit();
   void Readdress();
@@ -65,6 +66,8 @@ class TnmZarnUnit : public TnmBASE {
   // action's report.
   bool ConfirmHeldAddress(TZarnUnit* unit, int32_t number,
                           const std::vector<std::string>& params = {}, bool* moved = nullptr);
+  // TransferToNetwork inside an action on the units that is already taken (Reinstall's).
+  bool TransferTakenToNetwork();
 
   bool Busy = false;
   TKeshElementStateSubscriberList* GroupSubscriber = nullptr;  // owned
