@@ -1176,6 +1176,59 @@ TEST_F(UnitAgentTest, ProgrammingMovesBetweenTheDatabaseCopyAndTheUnitOnTheBus) 
   EXPECT_FALSE(Main->LiveLock.Held || Main->DatabaseLock.Held);
 }
 
+// A transfer to the bus programs the unit at the address the gateway holds the database copy
+// at, read right before it, whoever asks for it: one another program moved goes to its new
+// address and nothing reaches the unit at the old one; a read the gateway refuses or leaves
+// unanswered stops the transfer before anything is sent, in words that say so.
+TEST_F(UnitAgentTest, ATransferToTheBusActsOnlyOnTheAddressTheGatewayConfirms) {
+  for (const std::string stop : {"refused", "silent", "moved"}) {
+    SCOPED_TRACE(stop);
+    TZarnUnit* dimmer = Unit(12);
+    ASSERT_NE(dimmer, nullptr);
+    Sent();
+    if (stop == "moved") {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindOid("50")->SetValue("Address", "30");
+    } else {
+      Server->Fault(stop == "refused"
+                        ? Answer("dbget !50/Address", "408 Operation failed: Not taken")
+                        : std::string("silence for \"dbget !50/Address\" times 1"));
+    }
+    {
+      TReplyClock clock(Server->Sim());
+      if (stop == "silent") clock.JumpOnceFaultsTaken();
+      plat::TScopedClock scope(clock);
+      try {
+        dimmer->TransferDatabaseToNetwork();
+        ADD_FAILURE() << "transferred";
+      } catch (const EUnitAddressNotConfirmed& e) {
+        EXPECT_NE(stop, "moved");
+        EXPECT_THAT(e.what(), HasSubstr(HeldAddressNotRead));
+      } catch (const std::exception& e) {
+        // No unit stands on the bus at 30.
+        EXPECT_EQ(stop, "moved") << e.what();
+      }
+    }
+    const Lines sent = Sent();
+    EXPECT_THAT(sent, Contains("dbget !50/Address"));
+    for (const std::string& line : sent) {
+      EXPECT_EQ(line.find(Live12), std::string::npos) << line;
+      EXPECT_EQ(line.find("254/p/12"), std::string::npos) << line;
+      if (stop != "moved") {
+        EXPECT_NE(line.rfind("pp ", 0), 0u) << line;
+      }
+    }
+    EXPECT_EQ(dimmer->GetAddress(), stop == "moved" ? 30 : 12);
+    EXPECT_FALSE(dimmer->HasNetworkSession() || dimmer->HasDatabaseSession());
+    Server->Sim().State().Faults.Clear();
+    if (stop == "moved") {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      Server->Sim().State().Db.FindOid("50")->SetValue("Address", "12");
+      dimmer->SetAddress(12);
+    }
+  }
+}
+
 TEST_F(UnitAgentTest, SynchroniseCommandsAndApplicationMoves) {
   TZarnUnit* dimmer = Unit(12);
   dimmer->LoadWith({"ParameterSync", "TimeOut=10000"});

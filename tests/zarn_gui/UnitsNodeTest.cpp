@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QMetaObject>
 #include <QTest>
 #include <QTreeWidget>
@@ -39,6 +41,10 @@
 #include "installation/entity/TobrinPreferences.h"
 #include "kel_common/Kel_Preferences.h"
 #include "installation/gui/TfrmGetNewAddress.h"
+#include "installation/entity/TZarnInstallation.h"
+#include "installation/gui/TPhysicalUnitsCommands.h"
+#include "installation/gui/TfrmUnitsTransfer.h"
+#include "installation/gui/TfrmChooseProgrammingTransfer.h"
 #include "installation/gui/TfrmGetSerial.h"
 #include "installation/gui/TfrmSelectUnitNew.h"
 #include "installation/gui/Kel_TddPhysicalUnitsDisplay.h"
@@ -715,7 +721,10 @@ TEST_F(UnitsNode, ACopyOfAMovedUnitTakesAnAddressOfItsOwn) {
 // Another program's move is acted on where the gateway holds the unit.
 struct THeldAddressRow {
   const char* Name;
-  const char* Action;  // "copy", "delete", "transfer", "reinstall", "readdress"
+  // "copy", "delete", "transfer", "reinstall", "readdress"; "all_to_network" (the transfer
+  // form's row), "panel_transfer" (the bus panel's transfer to a unit it matched), "conversion"
+  // (the offer before the editor opens)
+  const char* Action;
   const char* Stop;    // "refused", "silent", "dropped", "deleted", "moved"
 };
 
@@ -741,26 +750,64 @@ TEST_P(HeldAddressRead, ActionsGoOnlyFromTheAddressTheGatewayConfirmed) {
                                                  : "disconnect") +
                   " for \"dbget !" + oid + "/Address\" times 1");
   }
-  // The delete's question is answered No.
-  Answer = 2;
+  TZarnUnit* bus = Network->PhysicalUnits->FindByAddress(12);
+  ASSERT_NE(bus, nullptr);
+  // The delete's question is answered No; the transfer form's questions of the bus supply Yes.
+  Answer = action == "all_to_network" ? 1 : 2;
   Shown.clear();
   Details.clear();
   ShownTexts.clear();
   int reported = 0;
   bool addressAsked = false;
   SetModalAnswerer([&](QDialog& dialog) {
+    if (auto* choice = dynamic_cast<TfrmChooseProgrammingTransfer*>(&dialog)) {
+      choice->rdbNetwork->setChecked(true);
+      choice->btnOK->click();
+      return;
+    }
     if (dynamic_cast<TfrmGetNewAddress*>(&dialog))
       addressAsked = true;
     else
       ++reported;
     dialog.reject();
   });
+  TfrmUnitsTransfer form;
+  form.SetNetwork(Network);
+  form.SetDirection(0);
+  form.FillList();
+  form.actUncheckAll->trigger();
+  QTreeWidgetItem* formRow = nullptr;
+  for (int i = 0; i < form.RowCount(); ++i)
+    if (form.RowUnit(form.Row(i)) == unit) formRow = form.Row(i);
+  ASSERT_NE(formRow, nullptr);
+  form.SetCheckedByHand(formRow, true);
+  ASSERT_NE(Units->Display(), nullptr);
+  TPhysicalUnitsCommands& panel = Units->Display()->Commands;
+  Units->RefreshPhysicalUnitsDisplay();
+  // The bus panel's match of the unit found at 12.
+  auto busMatchAt12 = [this] {
+    QTreeWidget* list = Units->Display()->Display()->lsvUnits;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(2).section(' ', 0, 0).toInt() == 12)
+        return list->topLevelItem(i)->text(6).toStdString();
+    return std::string("no row");
+  };
+  ASSERT_EQ(busMatchAt12(), "Yes");
+  if (action == "conversion") {
+    // The bus unit at the model's address is of a type the unit converts to.
+    auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+    runtest::AddCatalogueType(installation->GetUnitCatalog(), "DIM4B", "DIM4.xml");
+    bus->SetUnitType("DIM4B");
+  }
   const std::map<std::string, std::pair<std::function<void()>, int>> actions = {
       {"copy", {[this] { ManagerOf(12)->CopyUnit(); }, 45128}},
       {"delete", {[this] { ManagerOf(12)->Delete(); }, 2066}},
       {"transfer", {[this] { ManagerOf(12)->TransferToNetwork(); }, 45127}},
       {"reinstall", {[this] { ManagerOf(12)->Reinstall(); }, 45123}},
       {"readdress", {[this] { ManagerOf(12)->Readdress(); }, 3059}},
+      {"all_to_network", {[&form] { form.actTransferExecute(); }, 5071}},
+      {"panel_transfer", {[&] { panel.ChooseProgrammingTransfer(bus, unit); }, 3064}},
+      {"conversion", {[this] { ManagerOf(12)->OfferConversion(); }, 45131}},
   };
   const auto& [run, number] = actions.at(action);
   uint64_t offset = 0;
@@ -781,14 +828,37 @@ TEST_P(HeldAddressRead, ActionsGoOnlyFromTheAddressTheGatewayConfirmed) {
   UntilPutOffCallsAreDue();
   ASSERT_TRUE(PingAnswered(Ws->Communicator));
   const std::vector<std::string> lines = Server->ReceivedLines(offset);
+  // The form asks first whether any unit gives the bus its burden and clock.
+  std::erase_if(Shown, [](int number) { return number == 5032 || number == 5033; });
+  // The address is read once for the whole action.
+  EXPECT_LE(std::count_if(lines.begin(), lines.end(),
+                          [&](const std::string& line) {
+                            return line.find("dbget !" + oid + "/Address") != std::string::npos;
+                          }),
+            1);
   if (stop == "moved") {
-    // The model follows the gateway before the action picks its bus unit or asks.
+    // The model follows the gateway before the action picks its bus unit or asks, and so do
+    // the row and the bus panel's matches (the form's node shows its units anew after it).
     EXPECT_EQ(unit->GetAddress(), 3);
     EXPECT_NE(RowOf(3), nullptr);
+    if (action != "all_to_network") {
+      EXPECT_NE(busMatchAt12(), "Yes");
+    }
     if (action == "delete") {
       ASSERT_EQ(Shown, std::vector<int>{2011});
       EXPECT_THAT(ShownTexts.back(), ::testing::HasSubstr("3"));
       EXPECT_THAT(ShownTexts.back(), ::testing::Not(::testing::HasSubstr("12")));
+    } else if (action == "conversion") {
+      // No unit stands on the bus at 3: nothing is offered, nothing converted.
+      EXPECT_TRUE(Shown.empty()) << ::testing::PrintToString(Shown);
+      EXPECT_EQ(Network->Units->GetCount(), 4);
+      EXPECT_EQ(unit->GetUnitType(), "DIM4");
+    } else if (action == "all_to_network") {
+      EXPECT_EQ(Shown, std::vector<int>{5071});
+      EXPECT_THAT(form.RowStatus(formRow), ::testing::HasSubstr("No matching unit"));
+      EXPECT_EQ(formRow->text(3).toStdString(), "3");
+      for (const std::string& line : lines)
+        EXPECT_EQ(line.find("254/p/12"), std::string::npos) << line;
     } else {
       // No unit stands on the bus at 3: nothing goes to the one at 12.
       EXPECT_EQ(Shown, std::vector<int>{8123});
@@ -796,15 +866,24 @@ TEST_P(HeldAddressRead, ActionsGoOnlyFromTheAddressTheGatewayConfirmed) {
     }
     return;
   }
-  // Nothing acted: no clone, delete, programming, readdress or write of any kind.
+  // Nothing acted: no clone, add, delete, programming, readdress or write of any kind (the
+  // form's questions read the units' supply first).
   for (const std::string& line : lines)
-    for (const char* act : {"DBCopy", "DBDelete", "dbset", "pp ", "set 254/p/"})
-      EXPECT_EQ(line.find(act), std::string::npos) << line;
+    for (const char* act : {"DBCopy", "DBAdd", "DBDelete", "dbset", "pp ", "set 254/p/"}) {
+      if (line.find("pp quickget") == std::string::npos) {
+        EXPECT_EQ(line.find(act), std::string::npos) << line;
+      }
+    }
   EXPECT_FALSE(addressAsked);
   EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 2011), 0) << "the delete was asked";
   EXPECT_EQ(GatewayUnits(), held - (stop == "deleted" ? 1 : 0));
   if (stop == "deleted") {
-    EXPECT_EQ(Shown, std::vector<int>{ObjectGoneAtReadMessage});
+    if (action == "all_to_network") {
+      // Told gone where it was met; the run's end points at the rows.
+      EXPECT_EQ(Shown, (std::vector<int>{ObjectGoneAtReadMessage, 5071}));
+    } else {
+      EXPECT_EQ(Shown, std::vector<int>{ObjectGoneAtReadMessage});
+    }
     EXPECT_EQ(reported, 0);
     EXPECT_EQ(Network->Units->FindByAddress(12), nullptr);
     EXPECT_EQ(Network->Units->GetCount(), 3);
@@ -818,15 +897,17 @@ TEST_P(HeldAddressRead, ActionsGoOnlyFromTheAddressTheGatewayConfirmed) {
     EXPECT_FALSE(Shown.empty() && reported == 0) << "nothing was told";
     return;
   }
-  // Told once, with the action's own message, in the gateway's words; no report of the program.
+  // Told once, with the action's own message, in the gateway's words (the form's in the row's
+  // status, its end pointing there); no report of the program.
   EXPECT_EQ(reported, 0);
   ASSERT_EQ(Shown, std::vector<int>{number});
-  ASSERT_FALSE(Details.back().empty());
-  EXPECT_THAT(Details.back().back(),
-              ::testing::AllOf(::testing::HasSubstr(stop == "refused" ? "Not taken"
-                                                                      : "did not answer"),
-                               ::testing::HasSubstr("The unit's address was not read from the "
-                                                    "gateway: nothing was changed.")));
+  const std::string told = action == "all_to_network" ? form.RowStatus(formRow)
+                           : Details.back().empty()   ? std::string()
+                                                      : Details.back().back();
+  EXPECT_THAT(told, ::testing::AllOf(
+                        ::testing::HasSubstr(stop == "refused" ? "Not taken" : "did not answer"),
+                        ::testing::HasSubstr("The unit's address was not read from "
+                                             "the gateway: nothing was changed.")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -834,12 +915,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::ValuesIn([] {
       static std::vector<std::string> names;
       std::vector<std::pair<std::string, std::string>> pairs;
-      for (const char* action : {"copy", "delete", "transfer", "reinstall", "readdress"})
+      for (const char* action : {"copy", "delete", "transfer", "reinstall", "readdress",
+                                 "all_to_network", "panel_transfer", "conversion"})
         for (const char* stop : {"refused", "silent", "dropped", "deleted", "moved"}) {
           const std::string a = action, b = stop;
           // Another program's move is shown for the copy and the readdress by their own rows;
           // the reinstall's search at 255 has no unit to find here.
-          if (b == "moved" && a != "delete" && a != "transfer") continue;
+          if (b == "moved" && (a == "copy" || a == "reinstall" || a == "readdress")) continue;
           pairs.emplace_back(a, b);
         }
       names.reserve(pairs.size());

@@ -1,6 +1,8 @@
 #include "installation/entity/TZarnUnit.h"
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -13,6 +15,7 @@
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "platform/Clock.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoUnitCodes.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 
@@ -222,6 +225,63 @@ void TZarnUnit::CopyAssignmentsToPhysicalUnit() {
   physical->SetApplication(GetApplication());
   physical->SetApplication2(GetApplication2());
   physical->SetUnitName(GetUnitName());
+}
+
+namespace {
+
+std::string MessageOfCause(const std::exception_ptr& cause) {
+  try {
+    std::rethrow_exception(cause);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {}
+  return {};
+}
+
+// The units whose held address a standing THeldAddress confirmed. Compared by their pointer
+// alone: a unit freed under one is never read through it.
+std::vector<const TZarnUnit*>& ConfirmedUnits() {
+  static std::vector<const TZarnUnit*> units;
+  return units;
+}
+
+}  // namespace
+
+EUnitAddressNotConfirmed::EUnitAddressNotConfirmed(std::exception_ptr cause)
+    : Exception(Trim(MessageOfCause(cause)) + " " + HeldAddressNotRead), Cause(std::move(cause)) {}
+
+THeldAddress::THeldAddress(TZarnUnit* unit) : Unit(unit) {
+  if (!Stands(unit)) {
+    const int32_t before = unit->GetAddress();
+    try {
+      unit->LoadWith({"DatabaseAddress"});
+    } catch (const EQaldoObjectGone&) {
+      throw;
+    } catch (const EQaldoCommandError&) {
+      // A refusal or a silence: the gateway answered nothing of the address. A lost link passes
+      // on as it came.
+      throw EUnitAddressNotConfirmed(std::current_exception());
+    }
+    WasMoved = unit->GetAddress() != before;
+  }
+  ConfirmedUnits().push_back(unit);
+}
+
+THeldAddress::~THeldAddress() {
+  std::vector<const TZarnUnit*>& units = ConfirmedUnits();
+  if (auto found = std::find(units.rbegin(), units.rend(), Unit); found != units.rend())
+    units.erase(std::next(found).base());
+}
+
+bool THeldAddress::Stands(const TZarnUnit* unit) {
+  const std::vector<const TZarnUnit*>& units = ConfirmedUnits();
+  return std::find(units.begin(), units.end(), unit) != units.end();
+}
+
+TZarnUnit* THeldAddress::BusUnit() const {
+  TZarnNetwork* network = Unit->GetNetwork();
+  TZarnUnit* bus = network ? network->PhysicalUnits->FindByAddress(Unit->GetAddress()) : nullptr;
+  return bus && bus->IsSameUnitType(Unit) ? bus : nullptr;
 }
 
 void TZarnUnit::TransferDatabaseToNetwork() {

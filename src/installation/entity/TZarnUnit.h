@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "kel_common/Kel_Exception.h"
 #include "keshxml/Kel_TBooleanAttribute.h"
 #include "keshxml/Kel_TEnumeratedTypeAttribute.h"
 #include "keshxml/Kel_TObjectAttribute.h"
@@ -350,6 +352,46 @@ enum TZarnIRBank : uint8_t { ibBankAB, ibBankCD, ibBankEF, ibBankGH };
 extern const TEnumTypeInfo TZarnMSecSettingInfo;
 extern const TEnumTypeInfo TZarnRampRateInfo;
 extern const TEnumTypeInfo TZarnIRBankInfo;
+
+// Told of an action a read of its unit's held address stopped.
+inline constexpr const char* HeldAddressNotRead =
+    "The unit's address was not read from the gateway: nothing was changed.";
+
+// The read of a database unit's address that an action needed was refused or left unanswered:
+// the action acted on nothing. Cause: the read's own failure; the message is its message with
+// HeldAddressNotRead.
+class EUnitAddressNotConfirmed : public Exception {
+  KEL_CLASS(EUnitAddressNotConfirmed, Exception)
+ public:
+  EUnitAddressNotConfirmed() = default;
+  explicit EUnitAddressNotConfirmed(std::exception_ptr cause);
+  std::exception_ptr Cause;
+};
+
+// The address the gateway holds a database unit at, read when this is made: another program
+// may have moved the unit, and whatever acts on the unit's address while this stands (the bus
+// unit picked for it, a transfer to that bus unit) acts on the confirmed one, which the model
+// takes. A read that does not confirm it raises: refused or unanswered as
+// EUnitAddressNotConfirmed, a unit another program deleted as EQaldoObjectGone (it leaves the
+// model), a lost link as it came. Made while one stands for the unit, it reads nothing again:
+// an action that acts on the address twice reads it once. A transfer to the bus makes one
+// itself, so that nothing acts on an address the gateway did not confirm.
+class THeldAddress {
+ public:
+  explicit THeldAddress(TZarnUnit* unit);
+  ~THeldAddress();
+  THeldAddress(const THeldAddress&) = delete;
+  THeldAddress& operator=(const THeldAddress&) = delete;
+  // The read found the unit at another address than the model held.
+  bool Moved() const { return WasMoved; }
+  // The unit on the bus at the confirmed address, when it is of the database unit's type.
+  TZarnUnit* BusUnit() const;
+  static bool Stands(const TZarnUnit* unit);
+
+ private:
+  TZarnUnit* Unit;
+  bool WasMoved = false;
+};
 
 // 0..15 unchanged, 255 rr4Seconds, anything else rr1020Seconds.
 TZarnRampRate ToZarnRampRate(int32_t value);

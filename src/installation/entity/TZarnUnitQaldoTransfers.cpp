@@ -100,6 +100,10 @@ void TZarnUnitQaldoAgent::TransferNetworkToDatabase() {
 
 void TZarnUnitQaldoAgent::TransferDatabaseToNetwork() {
   TZarnUnit* unit = GetUnit();
+  // The bus unit programmed is the one at the address the gateway holds the database unit at,
+  // which another program may have moved: confirmed here, unless the caller's action confirmed
+  // it already.
+  const THeldAddress held(unit);
   TSaveRoad road(false, GetNetwork()->GetProject());
   road.Run([&] {
     WithCleanup(

@@ -450,6 +450,14 @@ int ShowNumberedMessage(int32_t number, const std::vector<std::string>& params) 
 
 std::string GatewayAnswerWords(const std::exception& failure) {
   if (IsConnectionLoss(failure)) return {};
+  if (const auto* unconfirmed = dynamic_cast<const EUnitAddressNotConfirmed*>(&failure)) {
+    try {
+      std::rethrow_exception(unconfirmed->Cause);
+    } catch (const std::exception& cause) {
+      const std::string words = GatewayAnswerWords(cause);
+      return words.empty() ? words : words + " " + HeldAddressNotRead;
+    }
+  }
   // Not sent, for the gateway's earlier silence: the words say why and what to do.
   if (dynamic_cast<const EReaddressNotSent*>(&failure) ||
       dynamic_cast<const EUnitTreeUnreadable*>(&failure))

@@ -35,11 +35,13 @@
 #include "installation/gui/TnmZarnUnit.h"
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Exception.h"
+#include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
 #include "keshgui/ModalSeam.h"
 #include "keshgui/QtMessagePump.h"
 #include "platform/Messages.h"
 #include "qaldo/QaldoExceptions.h"
+#include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoUnitCatalog.h"
 #include "shell/Kel_DialogMessages.h"
@@ -645,13 +647,12 @@ void TPhysicalUnitsCommands::SelectCompatibleUnit(TZarnUnit* unit) {
 }
 
 void TPhysicalUnitsCommands::ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit) {
-  (void)unit;
   TfrmChooseProgrammingTransfer form;
   if (ExecModal(form) != QDialog::Accepted) return;
   TWaitCursor wait;
   try {
     if (form.rdbNetwork->isChecked())
-      TransferDatabaseToNetwork(databaseUnit);
+      TransferDatabaseToNetwork(databaseUnit, unit);
     else if (form.rdbDatabase->isChecked())
       TransferNetworkToDatabase(databaseUnit);
   } catch (const std::exception&) {
@@ -659,11 +660,26 @@ void TPhysicalUnitsCommands::ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUni
   }
 }
 
-void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
+void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit, TZarnUnit* busUnit) {
   TWaitCursor wait;
   const std::string unitText = UnitText(unit, " at ");
   bool whole = true;
+  bool moved = false;
+  // The panel's matches follow the database unit where another program moved it.
+  TScopeEnd shown([&] {
+    if (!moved) return;
+    RefreshUnitList();
+    RefreshBrowserRows();
+  });
   try {
+    // The bus unit the installer matched takes the programming only where the gateway still
+    // holds the database unit at its address; the transfer acts on the address read here.
+    const THeldAddress held(unit);
+    moved = held.Moved();
+    if (busUnit && held.BusUnit() != busUnit) {
+      ShowNumberedMessage(NoBusMatchMessage);
+      return;
+    }
     // A value of the database copy the model cannot hold stops the transfer before any write.
     if (!TellRefusals([&] {
           whole =
@@ -679,8 +695,13 @@ void TPhysicalUnitsCommands::TransferDatabaseToNetwork(TZarnUnit* unit) {
   } catch (const EUnitProgrammingNotAllowed&) {
     ShowNumberedMessage(20050);
     return;
-  } catch (const std::exception&) {
-    ShowNumberedMessage(3064, {unitText, ""});
+  } catch (const EQaldoObjectGone& gone) {
+    TellObjectGone(gone);
+    return;
+  } catch (const std::exception& e) {
+    if (!dynamic_cast<const EUnitAddressNotConfirmed*>(&e) ||
+        !TellGatewayAnswer(3064, e, {unitText, ""}))
+      ShowNumberedMessage(3064, {unitText, ""});
     return;
   }
   if (whole) ShowNumberedMessage(3071);

@@ -169,7 +169,9 @@ class TPhysicalUnitsCommands {
   bool MoveUnitAside(int32_t address, TBusReaddresses& readdresses);
   void SelectCompatibleUnit(TZarnUnit* unit);
   void ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit);
-  void TransferDatabaseToNetwork(TZarnUnit* unit);
+  // The database unit's programming to the bus unit at the address the gateway holds it at;
+  // given busUnit, the unit the installer matched it with, only where that unit stands there.
+  void TransferDatabaseToNetwork(TZarnUnit* unit, TZarnUnit* busUnit = nullptr);
   void TransferNetworkToDatabase(TZarnUnit* unit);
 
   // "Match Serials".

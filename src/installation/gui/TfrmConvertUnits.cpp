@@ -24,6 +24,8 @@ const char* const ConvertReadyStatus = "Ready to Convert Units";
 const char* const ConvertNowStatus = "Convert Units Now..";
 const char* const ConvertCompletedStatus = "Unit Conversion completed";
 const char* const ConvertFailedStatus = "Unit Conversion failed";
+const char* const NoMatchAtAddress =
+    "The selected Unit does not have matching Unit at this address on the Network";
 
 TZarnUnit* PhysicalTwin(TZarnUnit* unit) {
   TZarnNetwork* network = unit ? unit->GetNetwork() : nullptr;
@@ -136,11 +138,18 @@ void TfrmConvertUnits::actConvertUnitsExecute() {
 
 bool TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
   TZarnUnit* unit = RowUnit(row);
-  TZarnUnit* physical = PhysicalTwin(unit);
-  if (!physical) return false;
   TZarnUnitConvertion* convertion = ZarnUnitConvertion();
   try {
     if (unit->HasDatabaseSession()) throw ECannotAddGUIOpen();
+    // The row was filled from the model: the unit converts to the bus unit at the address the
+    // gateway holds it at, which another program may have moved.
+    const THeldAddress held(unit);
+    TZarnUnit* physical = PhysicalTwin(unit);
+    if (!physical || !Compatible(unit, physical)) {
+      AnyFailed = true;
+      SetRowStatus(row, RedStatus(ConvertFailedStatus) + ": " + RedStatus(NoMatchAtAddress));
+      return false;
+    }
     KEL_ASSERT(convertion, "The unit conversion has not been made");
     convertion->Source = unit;
     convertion->ConvertUnit(physical->GetUnitType(), physical->GetFirmwareVersion());
@@ -151,6 +160,10 @@ bool TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
   } catch (const ECannotAddGUIOpen&) {
     AnyFailed = true;
     SetRowStatus(row, RedStatus("Cannot convert units: Unit is being edited"));
+    throw;
+  } catch (const EUnitAddressNotConfirmed& e) {
+    AnyFailed = true;
+    SetRowStatus(row, RedStatus(ConvertFailedStatus) + ": " + EscapedStatusText(e.what()));
     throw;
   } catch (const std::exception&) {
     AnyFailed = true;
@@ -182,11 +195,7 @@ bool TfrmConvertUnits::ConvertRow(QTreeWidgetItem* row) {
 
 void InitialiseConvertUnitsMessages() {
   RegisterDialogMessageTable({
-      {12600,
-       dtError,
-       "The selected Unit does not have matching Unit at this address on the Network",
-       {},
-       {}},
+      {12600, dtError, NoMatchAtAddress, {}, {}},
       {12601, dtError, "Unit Types are not compatible", {}, {}},
       {12602,
        dtError,

@@ -34,6 +34,12 @@ const char* const TransferNowStatus = "Transferring Now..";
 const char* const TransferCompletedStatus = "Transfer completed";
 const char* const TransferFailedStatus = "Transfer failed";
 const char* const UnsupportedStatus = "Unit Unsupported";
+const char* const NoTransferMatchStatus = "No matching unit, cannot transfer";
+// The list column of the units' addresses.
+constexpr int TransferAddressColumn = 3;
+
+// The gateway holds the row's database unit where no unit of its type stands on the bus.
+KEL_EXCEPTION(ENoBusUnitAtHeldAddress, Exception)
 
 std::string TagOf(TZarnUnit* unit) {
   const std::string tag = unit->GetTagName();
@@ -113,7 +119,7 @@ void TfrmUnitsTransfer::FillList() {
     } else if (Direction == 1) {
       AddRow(unit, texts, ColourHtmlText("No matching unit, unit will be added", clBlue), true);
     } else {
-      AddRow(unit, texts, RedStatus("No matching unit, cannot transfer"), false);
+      AddRow(unit, texts, RedStatus(NoTransferMatchStatus), false);
     }
   }
   UpdateActions();
@@ -209,6 +215,10 @@ std::string TransferFailureStatus(const std::exception& failure) {
     return RedStatus("Unit cannot be programmed");
   if (dynamic_cast<const ECannotAddGUIOpen*>(&failure))
     return RedStatus("Cannot transfer: Unit is being edited");
+  if (dynamic_cast<const ENoBusUnitAtHeldAddress*>(&failure))
+    return RedStatus(NoTransferMatchStatus);
+  if (dynamic_cast<const EUnitAddressNotConfirmed*>(&failure))
+    return RedStatus(TransferFailedStatus) + ": " + EscapedStatusText(failure.what());
   return RedStatus(TransferFailedStatus);
 }
 
@@ -221,7 +231,7 @@ bool TfrmUnitsTransfer::TransferRow(QTreeWidgetItem* row) {
           if (Direction == 1)
             TransferToDatabase(RowUnit(row));
           else
-            TransferToNetwork(RowUnit(row));
+            TransferToNetwork(RowUnit(row), row);
         })) {
       AnyFailed = true;
       SetRowStatus(row, RedStatus(TransferFailedStatus));
@@ -312,10 +322,15 @@ void TfrmUnitsTransfer::TakeBackAddedUnit(TZarnUnit* added) {
   if (project && !gone) project->SaveWith({"ProjectSave"});
 }
 
-void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit) {
-  TZarnUnit* physical = Network->PhysicalUnits->FindByAddress(unit->GetAddress());
-  if ((physical && physical->HasNetworkSession()) || unit->HasDatabaseSession())
-    throw ECannotAddGUIOpen();
+void TfrmUnitsTransfer::TransferToNetwork(TZarnUnit* unit, QTreeWidgetItem* row) {
+  if (unit->HasDatabaseSession()) throw ECannotAddGUIOpen();
+  // The row was filled from the model: another program may have moved the unit since. The bus
+  // unit is the one at the address the gateway holds, which the transfer acts on.
+  const THeldAddress held(unit);
+  if (held.Moved() && row) row->setText(TransferAddressColumn, QString::number(unit->GetAddress()));
+  TZarnUnit* physical = held.BusUnit();
+  if (!physical) throw ENoBusUnitAtHeldAddress();
+  if (physical->HasNetworkSession()) throw ECannotAddGUIOpen();
   unit->TransferDatabaseToNetwork();
 }
 

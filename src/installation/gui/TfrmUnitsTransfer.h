@@ -48,7 +48,9 @@ class TfrmUnitsTransfer : public TfrmUnitsRun {
   void TransferToDatabase(TZarnUnit* unit);
   // Takes the database unit the transfer added back off the gateway and out of the model.
   void TakeBackAddedUnit(TZarnUnit* added);
-  void TransferToNetwork(TZarnUnit* unit);
+  // The database unit's programming to the bus unit at the address the gateway holds it at,
+  // read first (the row shows it where another program moved it).
+  void TransferToNetwork(TZarnUnit* unit, QTreeWidgetItem* row);
 };
 
 // The messages of the form's module.

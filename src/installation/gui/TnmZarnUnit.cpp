@@ -51,10 +51,6 @@
 
 namespace {
 
-// Told where the gateway left the read of the unit's held address unanswered.
-const char* const HeldAddressNotRead =
-    "The unit's address was not read from the gateway: nothing was changed.";
-
 // "Cannot transfer Unit to Network as it currently being edited"
 constexpr int TransferWhileEdited = 8125;
 // "This function is not available whilst Units are being edited": a copy transfers nothing.
@@ -443,25 +439,30 @@ void TnmZarnUnit::ObserveGroups() {
     if (TZarnGroup* group = unit->Groups->GroupAt(i)) GroupSubscriber->AddObserved(group);
 }
 
-bool TnmZarnUnit::ConfirmHeldAddress(TZarnUnit* unit, int32_t number,
-                                     const std::vector<std::string>& params, bool* moved) {
-  const int32_t before = unit->GetAddress();
+bool TnmZarnUnit::ConfirmHeldAddress(std::optional<THeldAddress>& held, TZarnUnit* unit,
+                                     int32_t number, const std::vector<std::string>& params) {
   try {
-    unit->LoadWith({"DatabaseAddress"});
+    held.emplace(unit);
   } catch (const EQaldoObjectGone& gone) {
     // The unit leaves the model, and this row with it once the handler ends.
     RunHandler([&gone] { TellObjectGone(gone); });
     return false;
   } catch (const std::exception& e) {
-    const std::string words = GatewayAnswerWords(e);
-    if (words.empty()) throw;
-    TellGatewayWords(number, words + " " + std::string(HeldAddressNotRead), params);
+    if (!TellGatewayAnswer(number, e, params)) throw;
     return false;
   }
-  const bool changed = unit->GetAddress() != before;
-  if (moved) *moved = changed;
-  if (changed) UpdateListItem();
+  if (held->Moved()) {
+    // The row and the bus units' matches show the unit where the gateway holds it.
+    UpdateListItem();
+    RefreshUnitsDisplay();
+  }
   return true;
+}
+
+bool TnmZarnUnit::ConfirmHeldAddress(TZarnUnit* unit, int32_t number,
+                                     const std::vector<std::string>& params) {
+  std::optional<THeldAddress> held;
+  return ConfirmHeldAddress(held, unit, number, params);
 }
 
 void TnmZarnUnit::Delete() {
@@ -554,10 +555,12 @@ bool TnmZarnUnit::TransferTakenToNetwork() {
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   if (!network || IsNetworkBeingEdited()) return false;
   // The bus unit that takes the programming is the one at the address the gateway holds for the
-  // database unit, which another program may have moved.
-  if (!ConfirmHeldAddress(unit, 45127)) return false;
-  if (!network->PhysicalUnits->ContainsSameUnit(unit)) {
-    ShowNumberedMessage(8123);
+  // database unit, which another program may have moved; the transfer acts on that address,
+  // read once for the whole action.
+  std::optional<THeldAddress> held;
+  if (!ConfirmHeldAddress(held, unit, 45127)) return false;
+  if (!held->BusUnit()) {
+    ShowNumberedMessage(NoBusMatchMessage);
     return false;
   }
   TWaitCursor wait;
@@ -574,7 +577,7 @@ bool TnmZarnUnit::TransferTakenToNetwork() {
       Unit->OnProgress = nullptr;
     }
   } end{manager, host, unit};
-  TZarnUnit* physical = network->PhysicalUnits->FindByAddress(unit->GetAddress());
+  TZarnUnit* physical = held->BusUnit();
   if (manager) manager->ShowProgress(UnitTransferProgressText(0), 0);
   ProgressCount = 0;
   unit->OnProgress = [this](int position, const std::string& text) {
@@ -739,9 +742,9 @@ void TnmZarnUnit::Readdress() {
   // Another program may have moved the unit, and its bus unit with it: the bus unit beside it
   // is the one at the address the gateway holds, on the bus the gateway reports. Unconfirmed,
   // the address is not acted on.
-  bool moved = false;
-  if (!ConfirmHeldAddress(unit, 3059, {}, &moved)) return;
-  if (moved) {
+  std::optional<THeldAddress> held;
+  if (!ConfirmHeldAddress(held, unit, 3059)) return;
+  if (held->Moved()) {
     try {
       ReadFoundUnitsBack(network, Browser, [this] { RefreshUnitsDisplay(); });
     } catch (const std::exception& e) {
@@ -792,8 +795,10 @@ void TnmZarnUnit::Reinstall() {
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
   const TUnitActionScope action;
   if (!network || !action.Taken() || IsNetworkBeingEdited()) return;
-  // The new unit takes the address the gateway holds for the database unit.
-  if (!ConfirmHeldAddress(unit, 45123)) return;
+  // The new unit takes the address the gateway holds for the database unit, which its transfer
+  // then programs: read once for both.
+  std::optional<THeldAddress> held;
+  if (!ConfirmHeldAddress(held, unit, 45123)) return;
   if (network->PhysicalUnits->FindByAddress(unit->GetAddress())) {
     ShowNumberedMessage(45126);
     return;
@@ -863,20 +868,25 @@ void TnmZarnUnit::OfferConversion() {
   TApplicationManager* application = CurrentApplicationManager();
   if (unit && application && application->IsObjectEdited(unit)) return;
   TZarnNetwork* network = unit ? NetworkOf(unit) : nullptr;
-  TZarnUnit* physical =
-      network ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
-  if (!physical || !CatalogKnowsUnit(unit) || !CatalogKnowsUnit(physical)) return;
-  int32_t question = 0;
-  if (unit->GetUnitType() == physical->GetUnitType()) {
-    if (unit->GetFirmwareVersion() == physical->GetFirmwareVersion() ||
-        !unit->IsSameModelAs(physical))
-      return;
-    question = 45130;
-  } else {
-    if (!unit->IsSameUnitType(physical) && !unit->IsSameModelAs(physical)) return;
-    question = 45129;
-  }
-  if (!Browser || ShowNumberedMessage(question) != 1) return;
+  // The question, if any, that the bus unit at the address offers.
+  auto questionAt = [unit, network](TZarnUnit*& physical) {
+    physical = network ? network->PhysicalUnits->FindByAddress(unit->GetAddress()) : nullptr;
+    if (!physical || !CatalogKnowsUnit(unit) || !CatalogKnowsUnit(physical)) return 0;
+    if (unit->GetUnitType() == physical->GetUnitType())
+      return unit->GetFirmwareVersion() == physical->GetFirmwareVersion() ||
+                     !unit->IsSameModelAs(physical)
+                 ? 0
+                 : 45130;
+    return !unit->IsSameUnitType(physical) && !unit->IsSameModelAs(physical) ? 0 : 45129;
+  };
+  TZarnUnit* physical = nullptr;
+  if (!Browser || !questionAt(physical)) return;
+  // The bus unit offered is the one at the address the gateway holds, which another program
+  // may have moved: read only where the model offers one, as a unit without an offer is edited
+  // as it stands.
+  if (!ConfirmHeldAddress(unit, 45131, {""})) return;
+  const int32_t question = questionAt(physical);
+  if (!question || ShowNumberedMessage(question) != 1) return;
   TZarnUnitConvertion* convertion = ZarnUnitConvertion();
   if (!convertion) return;
   convertion->Source = unit;

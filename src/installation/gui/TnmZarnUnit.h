@@ -3,17 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "installation/gui/TNodeManager.h"
 #include "kel_common/Kel_TObjectManager.h"
 
+class THeldAddress;
 class TZarnNetwork;
 class TZarnUnit;
 
 class TnmUnits;
 class TKeshElementStateSubscriberList;
+
+// "Unit does not have a corresponding match on the Network, cannot download": no unit of the
+// database unit's type stands on the bus at the address the gateway holds it at.
+inline constexpr int32_t NoBusMatchMessage = 8123;
 
 class TnmZarnUnit : public TnmBASE {
   KEL_CLASS(TnmZarnUnit, TnmBASE)
@@ -63,9 +69,12 @@ class TnmZarnUnit : public TnmBASE {
   // confirms none stops the action (false) and is told here, once: refused or unanswered with
   // the action's message (number, params) in the gateway's words, a unit another program
   // deleted as gone (it leaves the model, and this row with it). A lost link passes on to the
-  // action's report.
+  // action's report. held stands for the rest of the action: what acts on the address under
+  // it reads it no more.
+  bool ConfirmHeldAddress(std::optional<THeldAddress>& held, TZarnUnit* unit, int32_t number,
+                          const std::vector<std::string>& params = {});
   bool ConfirmHeldAddress(TZarnUnit* unit, int32_t number,
-                          const std::vector<std::string>& params = {}, bool* moved = nullptr);
+                          const std::vector<std::string>& params = {});
   // TransferToNetwork inside an action on the units that is already taken (Reinstall's).
   bool TransferTakenToNetwork();
 
