@@ -459,7 +459,27 @@ void ReadModelAgainIfOlder(TQaldoObject* object) {
   if (const auto read = ModelReader(); read && object) read(object);
 }
 
-void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<void()>& put) {
+namespace {
+
+// The edits whose values are being written, innermost last.
+thread_local std::vector<const TQaldoObjectChange*> EditsUnderSave;
+
+}  // namespace
+
+bool TQaldoObjectChange::LeavesAlone(const std::string& path, const std::string& name) const {
+  if (Object->HasPlaceholderOid() || path != "!" + Object->GetOIDText()) return false;
+  return std::any_of(Before.begin(), Before.end(), [&name](const auto& value) {
+    return value.first->GetName() == name && value.first->GetAsString() == value.second;
+  });
+}
+
+bool EditLeavesAlone(const std::string& path, const std::string& name) {
+  return std::any_of(EditsUnderSave.begin(), EditsUnderSave.end(),
+                     [&](const TQaldoObjectChange* edit) { return edit->LeavesAlone(path, name); });
+}
+
+void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<void()>& put,
+                              const std::vector<TQaldoObjectChange>* savedWith) {
   // A gateway found again runs its held repairs here: one run after put would read the
   // gateway's old values over the new ones, or write them back, and the save would send them.
   if (TQaldoCommunicator* communicator = Object->GetCommunicator())
@@ -477,6 +497,12 @@ void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<
     GiveBack();
     throw;
   }
+  // Only from the put on: a held repair that writes a value back runs before it, unfiltered.
+  const size_t outer = EditsUnderSave.size();
+  EditsUnderSave.push_back(this);
+  if (savedWith)
+    for (const TQaldoObjectChange& owned : *savedWith) EditsUnderSave.push_back(&owned);
+  TScopeEnd saved([outer] { EditsUnderSave.resize(outer); });
   SaveTaken(requests);
 }
 

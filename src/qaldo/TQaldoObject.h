@@ -163,6 +163,11 @@ void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
 // A delete that did not stand leaves the object in the model.
 void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOut);
 
+// Whether a write of the value named to the object at the path (by its OID) is one an edit
+// being saved left as it was: not sent, so that what another program wrote there meanwhile
+// stands.
+bool EditLeavesAlone(const std::string& path, const std::string& name);
+
 // Reads the model that holds the object again where it was read on an earlier connection than
 // the one that stands: another program, or the gateway restarted on other data, may have changed
 // it while the link was down, and nothing the program judges or saves by may be older than the
@@ -184,8 +189,12 @@ class TQaldoObjectChange {
   // the read of a model older than the connection (ReadModelAgainIfOlder): the values are
   // saved against what the gateway holds, whatever put judges (a name another object holds)
   // is judged on the model as the gateway holds it, and a change the gateway did not take
-  // leaves the model again whole. A put that raises sends nothing.
-  void Save(const TRequestList& requests, const std::function<void()>& put);
+  // leaves the model again whole. A put that raises sends nothing. The save writes only the
+  // values put changed: one it left as it was stays on the gateway as the gateway holds it,
+  // whoever changed it there meanwhile (EditLeavesAlone). savedWith: the changes of owned
+  // objects saved with this one (taken in put), whose values are written likewise.
+  void Save(const TRequestList& requests, const std::function<void()>& put,
+            const std::vector<TQaldoObjectChange>* savedWith = nullptr);
   // A change saved with another one that failed: the model takes what the gateway holds of
   // each value the change touched, as after a failed save of its own. What the read meets is
   // not told: the failed save is. askNow false: the gateway left the save unanswered, and is
@@ -193,6 +202,9 @@ class TQaldoObjectChange {
   void ReadBack(bool askNow = true);
   // The values as they stood when the change began, given back without asking the gateway.
   void GiveBack();
+  // Whether the value named of the object at the path is one this change took and left as it
+  // was.
+  bool LeavesAlone(const std::string& path, const std::string& name) const;
 
  private:
   void TakeBefore();

@@ -90,13 +90,13 @@ TEST_F(LabelAgentTest, NetworkLanguagesAreStoredAsEntriesAndReadBackByAnotherCli
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(Entries(theirs), (Lines{"1 English", "74 French", "0 74"}));
 
-  // French given up and English the default: its entry goes and the default entry follows.
+  // French given up and English the default: its entry goes and the default entry follows,
+  // only its value written (its ID stays as the gateway holds it).
   Main->LanguageTypes->Remove(Language(74));
   Main->SetDefaultLanguageType(Language(1));
   Main->SaveLanguageTypes();
-  EXPECT_EQ(Sent(),
-            (Lines{"DBDelete !" + french, "project save HOME", "dbset !" + preferred + "/ID 0",
-                   "dbset !" + preferred + "/TagValue 1", "project save HOME"}));
+  EXPECT_EQ(Sent(), (Lines{"DBDelete !" + french, "project save HOME",
+                           "dbset !" + preferred + "/TagValue 1", "project save HOME"}));
   EXPECT_EQ(ServerValue("!" + french + "/TagValue"), "");
   EXPECT_EQ(ServerValue("!" + preferred + "/TagValue"), "1");
   // Nothing changed, nothing is sent.

@@ -39,6 +39,14 @@
 
 namespace {
 
+// An edit dialog as the installer meets it: the name field, the other field it edits (none
+// where it has none), and its OK.
+struct TEditForm {
+  QLineEdit* Name = nullptr;
+  QLineEdit* Other = nullptr;
+  QPushButton* Ok = nullptr;
+};
+
 // The demonstration browser watching its gateway; the text of every plain box is kept.
 class GatewayFoundAgain : public DemoBrowser {
  protected:
@@ -50,6 +58,9 @@ class GatewayFoundAgain : public DemoBrowser {
   }
   void TearDown() override {
     SetModalAnswerer(nullptr);
+    ApplicationDialog.reset();
+    GroupDialog.reset();
+    LevelDialog.reset();
     DemoBrowser::TearDown();
   }
   void AnswerBoxes() {
@@ -75,38 +86,6 @@ class GatewayFoundAgain : public DemoBrowser {
     QApplication::processEvents();
   }
 
-  std::vector<std::string> Boxes;
-};
-
-// An edit dialog as the installer meets it: the name field, the other field it edits (none
-// where it has none), and its OK.
-struct TEditForm {
-  QLineEdit* Name = nullptr;
-  QLineEdit* Other = nullptr;
-  QPushButton* Ok = nullptr;
-};
-
-// The gateway found again after another program renamed an object while the link was down, or
-// after the gateway restarted on the data it started with: each edit dialog shows what the
-// gateway holds now, judges by it, and saves only what the installer changed. A name he keeps is
-// not written back over the gateway's, and a name he types is saved, whether the gateway was
-// found before the dialog opened or by its OK.
-TEST_F(GatewayFoundAgain, EachEditDialogShowsAndSavesWhatTheGatewayHoldsNow) {
-  TZarnNetwork* network = Node->Network();
-  TZarnApplication* lighting = network->Applications->Find(56);
-  TZarnApplication* heating = network->Applications->Find(136);
-  ASSERT_NE(lighting, nullptr);
-  ASSERT_NE(heating, nullptr);
-  TZarnGroup* kitchen = lighting->Groups->GetGroup(1, false);
-  TZarnGroup* livingRoom = lighting->Groups->GetGroup(2, false);
-  ASSERT_NE(kitchen, nullptr);
-  ASSERT_NE(livingRoom, nullptr);
-  TLevel* half = livingRoom->Levels->GetLevel(127, false, false);
-  ASSERT_NE(half, nullptr);
-
-  TOwned<TddApplication> applicationDialog;
-  TOwned<TddGroup> groupDialog;
-  TOwned<TddLevel> levelDialog;
   // Opens the dialog, lets fill look at and fill its form, and presses its OK; whether the
   // dialog closed.
   using TFill = std::function<void(const TEditForm&)>;
@@ -117,64 +96,91 @@ TEST_F(GatewayFoundAgain, EachEditDialogShowsAndSavesWhatTheGatewayHoldsNow) {
     std::string OtherValue;
     std::function<bool(const TFill&)> Edit;
   };
-  const std::vector<TDialog> dialogs = {
-      {"application", heating, "Description",
-       [&](const TFill& fill) {
-         applicationDialog.reset(New<TddApplication>());
-         applicationDialog->Application = heating;
-         applicationDialog->AddMode = false;
-         applicationDialog->DisplayMode = 2;
-         applicationDialog->Execute();
-         TfrmApplication* form = applicationDialog->ApplicationForm();
-         fill({form->edtName, form->edtDescription, form->btnOK});
-         Press(form->btnOK);
-         return form->result() == mrOk;
-       }},
-      {"group", kitchen, "",
-       [&](const TFill& fill) {
-         groupDialog.reset(New<TddGroup>());
-         groupDialog->Group = kitchen;
-         groupDialog->AddMode = false;
-         groupDialog->DisplayMode = 2;
-         groupDialog->Execute();
-         TfrmGroupAssign* form = groupDialog->GroupForm();
-         fill({form->edtGroupName, nullptr, form->btnOK});
-         Press(form->btnOK);
-         return form->result() == mrOk;
-       }},
-      {"level", half, "",
-       [&](const TFill& fill) {
-         levelDialog.reset(New<TddLevel>());
-         levelDialog->Level = half;
-         levelDialog->Group = livingRoom;
-         levelDialog->AddMode = false;
-         levelDialog->Noun = "Level";
-         levelDialog->DisplayMode = 2;
-         levelDialog->Execute();
-         TfrmLevelAssign* form = levelDialog->LevelForm();
-         fill({form->edtName, nullptr, form->btnOK});
-         Press(form->btnOK);
-         return form->result() == mrOk;
-       }},
-      {"network", network, "",
-       [&](const TFill& fill) {
-         bool accepted = false;
-         SetModalAnswerer([&](QDialog& dialog) {
-           if (auto* form = dynamic_cast<TfrmAddNetwork*>(&dialog)) {
-             fill({form->edtName, nullptr, form->btnOK});
-             form->btnOK->click();
-             accepted = form->result() == QDialog::Accepted;
-           } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-             Boxes.push_back(box->text().toStdString());
-           }
-         });
-         RunGatewayAction([&] { TZarnNetworkGUIAgent().EditNetwork(network); });
-         plat::ProcessMessages();
-         QApplication::processEvents();
-         AnswerBoxes();
-         return accepted;
-       }},
-  };
+  // The four edit dialogs of the browser, each on an object of the demonstration network.
+  std::vector<TDialog> EditDialogs() {
+    TZarnNetwork* network = Node->Network();
+    TZarnApplication* lighting = network->Applications->Find(56);
+    TZarnApplication* heating = network->Applications->Find(136);
+    TZarnGroup* kitchen = lighting ? lighting->Groups->GetGroup(1, false) : nullptr;
+    TZarnGroup* livingRoom = lighting ? lighting->Groups->GetGroup(2, false) : nullptr;
+    TLevel* half = livingRoom ? livingRoom->Levels->GetLevel(127, false, false) : nullptr;
+    if (!heating || !kitchen || !half) {
+      ADD_FAILURE() << "the demonstration network lacks an object the dialogs edit";
+      return {};
+    }
+    return {
+        {"application", heating, "Description",
+         [=, this](const TFill& fill) {
+           ApplicationDialog.reset(New<TddApplication>());
+           ApplicationDialog->Application = heating;
+           ApplicationDialog->AddMode = false;
+           ApplicationDialog->DisplayMode = 2;
+           ApplicationDialog->Execute();
+           TfrmApplication* form = ApplicationDialog->ApplicationForm();
+           fill({form->edtName, form->edtDescription, form->btnOK});
+           Press(form->btnOK);
+           return form->result() == mrOk;
+         }},
+        {"group", kitchen, "",
+         [=, this](const TFill& fill) {
+           GroupDialog.reset(New<TddGroup>());
+           GroupDialog->Group = kitchen;
+           GroupDialog->AddMode = false;
+           GroupDialog->DisplayMode = 2;
+           GroupDialog->Execute();
+           TfrmGroupAssign* form = GroupDialog->GroupForm();
+           fill({form->edtGroupName, nullptr, form->btnOK});
+           Press(form->btnOK);
+           return form->result() == mrOk;
+         }},
+        {"level", half, "",
+         [=, this](const TFill& fill) {
+           LevelDialog.reset(New<TddLevel>());
+           LevelDialog->Level = half;
+           LevelDialog->Group = livingRoom;
+           LevelDialog->AddMode = false;
+           LevelDialog->Noun = "Level";
+           LevelDialog->DisplayMode = 2;
+           LevelDialog->Execute();
+           TfrmLevelAssign* form = LevelDialog->LevelForm();
+           fill({form->edtName, nullptr, form->btnOK});
+           Press(form->btnOK);
+           return form->result() == mrOk;
+         }},
+        {"network", network, "",
+         [=, this](const TFill& fill) {
+           bool accepted = false;
+           SetModalAnswerer([&](QDialog& dialog) {
+             if (auto* form = dynamic_cast<TfrmAddNetwork*>(&dialog)) {
+               fill({form->edtName, nullptr, form->btnOK});
+               form->btnOK->click();
+               accepted = form->result() == QDialog::Accepted;
+             } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+               Boxes.push_back(box->text().toStdString());
+             }
+           });
+           RunGatewayAction([&] { TZarnNetworkGUIAgent().EditNetwork(network); });
+           plat::ProcessMessages();
+           QApplication::processEvents();
+           AnswerBoxes();
+           return accepted;
+         }},
+    };
+  }
+
+  std::vector<std::string> Boxes;
+  TOwned<TddApplication> ApplicationDialog;
+  TOwned<TddGroup> GroupDialog;
+  TOwned<TddLevel> LevelDialog;
+};
+
+// The gateway found again after another program renamed an object while the link was down, or
+// after the gateway restarted on the data it started with: each edit dialog shows what the
+// gateway holds now, judges by it, and saves only what the installer changed. A name he keeps is
+// not written back over the gateway's, and a name he types is saved, whether the gateway was
+// found before the dialog opened or by its OK.
+TEST_F(GatewayFoundAgain, EachEditDialogShowsAndSavesWhatTheGatewayHoldsNow) {
+  const std::vector<TDialog> dialogs = EditDialogs();
   struct TRoad {
     std::string Name;
     // Changes what the gateway holds of the object while the link is down.
@@ -338,6 +344,47 @@ TEST_F(GatewayFoundAgain, AnApplicationsNameItKeepsIsNoNewNamingOfItsNumber) {
     EXPECT_EQ(GatewayValue(oid, "TagName"), name);
     EXPECT_EQ(GatewayValue(oid, "Description"), description);
   }
+}
+
+// Two programs online on one gateway, neither losing its link: what one changes of an object
+// while the other shows it stands after the other's OK, which writes only the values its
+// installer changed. They rename it and he changes another of its values (or keeps them all);
+// he renames it and they change another of its values.
+TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
+  struct TWho {
+    std::string Name;
+    bool TheyRename;
+  };
+  for (const TDialog& dialog : EditDialogs())
+    for (const TWho& who : {TWho{"they rename, he edits the rest", true},
+                            TWho{"he renames, they edit the rest", false}}) {
+      if (!who.TheyRename && dialog.OtherValue.empty()) continue;
+      SCOPED_TRACE(dialog.Name + ", " + who.Name);
+      const std::string oid = dialog.Object->GetOIDText();
+      const std::string name = GatewayValue(oid, "TagName");
+      const std::string other =
+          dialog.OtherValue.empty() ? std::string() : GatewayValue(oid, dialog.OtherValue);
+      // The other program's change, made while this one shows the object as it was.
+      const std::string theirs = who.TheyRename ? name + " THEIRS" : other + " THEIRS";
+      SetGatewayValue(oid, who.TheyRename ? "TagName" : dialog.OtherValue, theirs);
+      const std::string his = (who.TheyRename ? other : name) + " HIS";
+      Boxes.clear();
+      Shown.clear();
+      const bool closed = dialog.Edit([&](const TEditForm& form) {
+        if (!who.TheyRename)
+          form.Name->setText(QString::fromStdString(his));
+        else if (form.Other)
+          form.Other->setText(QString::fromStdString(his));
+      });
+      UntilPutOffCallsAreDue();
+      EXPECT_TRUE(closed);
+      EXPECT_EQ(Shown, std::vector<int>{}) << ::testing::PrintToString(ShownTexts);
+      EXPECT_EQ(Boxes, std::vector<std::string>{});
+      EXPECT_EQ(GatewayValue(oid, "TagName"), who.TheyRename ? theirs : his);
+      if (!dialog.OtherValue.empty()) {
+        EXPECT_EQ(GatewayValue(oid, dialog.OtherValue), who.TheyRename ? his : theirs);
+      }
+    }
 }
 
 }  // namespace

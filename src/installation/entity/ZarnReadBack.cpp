@@ -847,14 +847,17 @@ void SaveInterfaceChange(TNetworkInterface* link, const std::function<void()>& c
         property->Free();
   };
   try {
-    linkChange.Save({""}, [&] {
-      for (int i = 0; i < link->Property->GetCount(); ++i) {
-        properties.push_back(link->Property->PropertyAt(i));
-        propertyChanges.emplace_back(link->Property->PropertyAt(i));
-      }
-      change();
-      changed = true;
-    });
+    linkChange.Save(
+        {""},
+        [&] {
+          for (int i = 0; i < link->Property->GetCount(); ++i) {
+            properties.push_back(link->Property->PropertyAt(i));
+            propertyChanges.emplace_back(link->Property->PropertyAt(i));
+          }
+          change();
+          changed = true;
+        },
+        &propertyChanges);
   } catch (...) {
     takeBackNotSaved([](TNetworkInterfaceProperty*) { return true; });
     throw;
