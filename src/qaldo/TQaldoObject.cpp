@@ -214,17 +214,20 @@ TQaldoObjectChange::TQaldoObjectChange(TQaldoObject* object) : Object(object) { 
 
 void TQaldoObjectChange::TakeBefore() {
   Before.clear();
+  Taken.clear();
+  // An object the gateway does not hold yet is added by the save: all of it is written.
+  TakenPath = Object->HasPlaceholderOid() ? std::string() : "!" + Object->GetOIDText();
   TAttributeManager* attributes = Object->Attributes();
-  if (!Only.empty()) {
-    if (TKelAttribute* attribute = attributes->FindAttribute(Only))
-      Before.emplace_back(attribute, attribute->GetAsString());
-    return;
-  }
   for (int i = 0; attributes && i < attributes->GetCount(); ++i) {
     TKelAttribute* attribute = attributes->GetAttribute(i);
     // Values only: the identity stays, and references are the model's own business.
     if (!attribute || attribute == Object->GetOIDAttribute()) continue;
-    if (IsPlainValue(attribute->Kind)) Before.emplace_back(attribute, attribute->GetAsString());
+    if (IsPlainValue(attribute->Kind)) Taken.emplace_back(attribute, attribute->GetAsString());
+  }
+  if (Only.empty()) {
+    Before = Taken;
+  } else if (TKelAttribute* attribute = attributes->FindAttribute(Only)) {
+    Before.emplace_back(attribute, attribute->GetAsString());
   }
 }
 
@@ -467,8 +470,8 @@ thread_local std::vector<const TQaldoObjectChange*> EditsUnderSave;
 }  // namespace
 
 bool TQaldoObjectChange::LeavesAlone(const std::string& path, const std::string& name) const {
-  if (Object->HasPlaceholderOid() || path != "!" + Object->GetOIDText()) return false;
-  return std::any_of(Before.begin(), Before.end(), [&name](const auto& value) {
+  if (TakenPath.empty() || path != TakenPath) return false;
+  return std::any_of(Taken.begin(), Taken.end(), [&name](const auto& value) {
     return value.first->GetName() == name && value.first->GetAsString() == value.second;
   });
 }

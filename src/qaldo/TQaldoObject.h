@@ -212,7 +212,12 @@ class TQaldoObjectChange {
 
   TQaldoObject* Object;
   std::string Only;
+  // The values given back where the save fails: those of the one value named, else all.
   std::vector<std::pair<TKelAttribute*, std::string>> Before;
+  // Every value as it stood when the change began, and the path the object had then (empty
+  // for one the gateway did not hold yet): a write of one that is still so is not sent.
+  std::vector<std::pair<TKelAttribute*, std::string>> Taken;
+  std::string TakenPath;
 };
 
 // The whole of an object (but for its identity) as the gateway told it, kept where the model

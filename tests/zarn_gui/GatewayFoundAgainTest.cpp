@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -95,7 +96,28 @@ class GatewayFoundAgain : public DemoBrowser {
     // The value the other field edits; empty where there is none.
     std::string OtherValue;
     std::function<bool(const TFill&)> Edit;
+    // The object that holds the other value, where it is not the one edited.
+    TQaldoObject* OtherObject = nullptr;
   };
+  // Opens Edit Network on the network, lets fill fill its form, and presses its OK; whether the
+  // dialog closed.
+  bool EditNetworkThrough(TZarnNetwork* network, const std::function<void(TfrmAddNetwork&)>& fill) {
+    bool accepted = false;
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TfrmAddNetwork*>(&dialog)) {
+        fill(*form);
+        form->btnOK->click();
+        accepted = form->result() == QDialog::Accepted;
+      } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        Boxes.push_back(box->text().toStdString());
+      }
+    });
+    RunGatewayAction([&] { TZarnNetworkGUIAgent().EditNetwork(network); });
+    plat::ProcessMessages();
+    QApplication::processEvents();
+    AnswerBoxes();
+    return accepted;
+  }
   // The four edit dialogs of the browser, each on an object of the demonstration network.
   std::vector<TDialog> EditDialogs() {
     TZarnNetwork* network = Node->Network();
@@ -149,21 +171,9 @@ class GatewayFoundAgain : public DemoBrowser {
          }},
         {"network", network, "",
          [=, this](const TFill& fill) {
-           bool accepted = false;
-           SetModalAnswerer([&](QDialog& dialog) {
-             if (auto* form = dynamic_cast<TfrmAddNetwork*>(&dialog)) {
-               fill({form->edtName, nullptr, form->btnOK});
-               form->btnOK->click();
-               accepted = form->result() == QDialog::Accepted;
-             } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-               Boxes.push_back(box->text().toStdString());
-             }
+           return EditNetworkThrough(network, [&](TfrmAddNetwork& form) {
+             fill({form.edtName, nullptr, form.btnOK});
            });
-           RunGatewayAction([&] { TZarnNetworkGUIAgent().EditNetwork(network); });
-           plat::ProcessMessages();
-           QApplication::processEvents();
-           AnswerBoxes();
-           return accepted;
          }},
     };
   }
@@ -351,22 +361,47 @@ TEST_F(GatewayFoundAgain, AnApplicationsNameItKeepsIsNoNewNamingOfItsNumber) {
 // installer changed. They rename it and he changes another of its values (or keeps them all);
 // he renames it and they change another of its values.
 TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
+  std::vector<TDialog> dialogs = EditDialogs();
+  // The network's interface, a telephone one, edited in the network's dialog: its log-in
+  // values are objects of their own, saved with the network's.
+  TZarnNetwork* network = Node->Network();
+  ASSERT_TRUE(EditNetworkThrough(network, [](TfrmAddNetwork& form) {
+    form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
+    form.cmbModemAddress->setCurrentIndex(0);
+    form.edtDornNumber->setText("5551234");
+    form.edtDornUsername->setText("7");
+    form.edtDornPassword->setText("1234");
+  }));
+  TQaldoObject* number = network->GetInterface()->Property->FindByName("number");
+  ASSERT_NE(number, nullptr);
+  ASSERT_EQ(GatewayValue(number->GetOIDText(), "Value"), "5551234");
+  dialogs.push_back({"interface", network, "Value",
+                     [=, this](const TFill& fill) {
+                       return EditNetworkThrough(network, [&](TfrmAddNetwork& form) {
+                         fill({form.edtName, form.edtDornNumber, form.btnOK});
+                       });
+                     },
+                     number});
   struct TWho {
     std::string Name;
     bool TheyRename;
   };
-  for (const TDialog& dialog : EditDialogs())
+  for (const TDialog& dialog : dialogs)
     for (const TWho& who : {TWho{"they rename, he edits the rest", true},
                             TWho{"he renames, they edit the rest", false}}) {
       if (!who.TheyRename && dialog.OtherValue.empty()) continue;
       SCOPED_TRACE(dialog.Name + ", " + who.Name);
       const std::string oid = dialog.Object->GetOIDText();
+      const std::string otherOid = (dialog.OtherObject ? dialog.OtherObject : dialog.Object)->GetOIDText();
       const std::string name = GatewayValue(oid, "TagName");
       const std::string other =
-          dialog.OtherValue.empty() ? std::string() : GatewayValue(oid, dialog.OtherValue);
+          dialog.OtherValue.empty() ? std::string() : GatewayValue(otherOid, dialog.OtherValue);
       // The other program's change, made while this one shows the object as it was.
       const std::string theirs = who.TheyRename ? name + " THEIRS" : other + " THEIRS";
-      SetGatewayValue(oid, who.TheyRename ? "TagName" : dialog.OtherValue, theirs);
+      if (who.TheyRename)
+        SetGatewayValue(oid, "TagName", theirs);
+      else
+        SetGatewayValue(otherOid, dialog.OtherValue, theirs);
       const std::string his = (who.TheyRename ? other : name) + " HIS";
       Boxes.clear();
       Shown.clear();
@@ -382,7 +417,7 @@ TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
       EXPECT_EQ(Boxes, std::vector<std::string>{});
       EXPECT_EQ(GatewayValue(oid, "TagName"), who.TheyRename ? theirs : his);
       if (!dialog.OtherValue.empty()) {
-        EXPECT_EQ(GatewayValue(oid, dialog.OtherValue), who.TheyRename ? his : theirs);
+        EXPECT_EQ(GatewayValue(otherOid, dialog.OtherValue), who.TheyRename ? his : theirs);
       }
     }
 }

@@ -335,6 +335,14 @@ TEST_P(LostGatewayRuns, ARunOverSeveralUnitsTellsItsLossOnce) {
     TOwned<TZarnNetworkQaldoAgent> agent(New<TZarnNetworkQaldoAgent>());
     agent->Target = network;
     LoadPhysicalUnitsFromTree(agent.get());
+    // Every unit's serial is out of date, on the gateway as in the model: each has one to write.
+    {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      for (auto& unit : Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+        if (unit->Kind == "Unit") unit->SetValue("SerialNumber", "9.9");
+    }
+    for (int i = 0; i < network->Units->GetCount(); ++i)
+      network->Units->UnitAt(i)->SerialNumber->SetAsString("9.9");
     Server->Fault("error \"400 Operation failed: value refused\" for dbset times 1");
     Server->Fault("disconnect for dbset times 1");
     RunGatewayAction([&] { units->GetSerials(); });

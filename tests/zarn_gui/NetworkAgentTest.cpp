@@ -303,13 +303,17 @@ TEST_F(NetworkAgent, AnInterfaceEditCutPartWayLeavesTheModelAsTheGatewayHoldsIt)
        }) {
     SCOPED_TRACE(c.Name);
     if (c.Telephone && link->GetInterfaceType() != nitDorn) {
-      link->SetInterfaceType(nitDorn);
-      link->InterfaceAddress->SetAsString("/dev/ttyS1");
-      link->Property->SetValue("number", "5551234");
-      link->Property->SetValue("username", "7");
-      link->Property->SetValue("password", "1234");
-      On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) { form.btnOK->click(); });
+      On<TfrmAddNetwork>("TfrmAddNetwork", [](TfrmAddNetwork& form) {
+        form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("DORN"));
+        form.cmbModemAddress->setCurrentIndex(form.cmbModemAddress->findText("/dev/ttyS1"));
+        form.edtDornNumber->setText("5551234");
+        form.edtDornUsername->setText("7");
+        form.edtDornPassword->setText("1234");
+        form.btnOK->click();
+      });
       TZarnNetworkGUIAgent().EditNetwork(First);
+      ASSERT_EQ(link->GetInterfaceType(), nitDorn);
+      ASSERT_EQ(GatewayValue(link, "InterfaceType"), link->InterfaceType->GetAsString());
       ASSERT_EQ(GatewayValue(logIn("password"), "Value"), "1234");
     }
     On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {

@@ -1220,17 +1220,16 @@ TEST_P(KeyUnitSaveStepCut, LeavesTheDefaultTheGatewayHoldsShownAndTicked) { RunR
 const TSaveStep KeyUnitSteps[] = {{"lighting label", 0}};
 
 // The commands of each save after the gateway's first answer (the folder read, where the save
-// adds an entry; none before a removal).
+// adds an entry; none before a removal). An entry the gateway holds already is written only
+// where the save changes it: the default entry its language, an edited label its text.
 const TSaveStep AddLanguageSteps[] = {
     {"dbadd", 0}, {"dbset", 0}, {"dbset", 1}, {"project save", 0}};
-const TSaveStep SetDefaultSteps[] = {{"dbadd", 0},       {"dbset", 0}, {"dbset", 1},
-                                     {"dbset", 2},       {"dbset", 3}, {"project save", 0},
-                                     {"project save", 1}};
+const TSaveStep SetDefaultSteps[] = {{"dbadd", 0}, {"dbset", 0},       {"dbset", 1},
+                                     {"dbset", 2}, {"project save", 0}, {"project save", 1}};
 const TSaveStep LabelSteps[] = {{"dbadd", 0}, {"project save", 0}, {"dbset", 0},       {"dbset", 1},
                                 {"dbset", 2}, {"dbset", 3},        {"project save", 1}};
 const TSaveStep RemoveSteps[] = {{"dbdelete", 0}, {"project save", 0}};
-const TSaveStep LabelEditSteps[] = {
-    {"dbset", 0}, {"dbset", 1}, {"dbset", 2}, {"dbset", 3}, {"project save", 0}};
+const TSaveStep LabelEditSteps[] = {{"dbset", 0}, {"project save", 0}};
 const auto SaveCuts =
     ::testing::Values(TFolderCut::Refused, TFolderCut::Unanswered, TFolderCut::Dropped,
                       TFolderCut::DroppedKept, TFolderCut::DroppedThenSaved,

@@ -1913,10 +1913,11 @@ TEST_F(PhysicalUnitsCommands,
        {23115, SavedThenFailedMessage},
        {"These were copied: ", notSaved},
        {"After "}},
-      // The level's value stands, its name is cut: the groups after it are not tried.
+      // The level's name is cut (its value, the same here, is not written again): the groups
+      // after it are not tried.
       {"Copy Tags, the link cut at a level's new name",
        levelHere,
-       "disconnect for dbset skip 2 times 1",
+       "disconnect for dbset skip 1 times 1",
        copyTags,
        {23115, SavedThenFailedMessage},
        {"After level \"Half\" (127)",

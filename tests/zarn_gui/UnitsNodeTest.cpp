@@ -346,12 +346,13 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Shown, std::vector<int>{32088});
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetSerialNumber(), "1234.567");
   EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
-  EXPECT_EQ(Count(sent, "SerialNumber"), 4);
+  // Written where it differs from the bus's: the other matched units hold theirs already.
+  EXPECT_EQ(Count(sent, "SerialNumber"), 2);
   EXPECT_EQ(Count(sent, "project save"), 1);
 }
 
-// A serial refused at one matched unit (each unit's save sets its tag name, then its serial)
-// stops no other: every other unit takes its serial, and the installer is told once, at the
+// A serial refused at one matched unit (each unit's save writes its serial alone: its tag name
+// stays as the gateway holds it) stops no other: every other unit takes its serial, and the installer is told once, at the
 // end, which stood and which not. A link lost ends the run; lost at the first unit, its loss
 // is the one failure and passes on. Either way the model holds each serial the gateway holds,
 // read back where the gateway refused or never got one. The link dropped at each command after
@@ -394,12 +395,12 @@ TEST_F(UnitsNode, GetSerialsRefusedOrLostTellsWhatStoodAndHoldsWhatTheGatewayHol
               false,
               false,
               {"12", "14", "2"}},
-        TCase{"error \"400 Operation failed: value refused\" for dbset skip 3 times 1",
+        TCase{"error \"400 Operation failed: value refused\" for dbset skip 1 times 1",
               false,
               false,
               {"1", "12", "14"}},
-        TCase{"disconnect for dbset skip 3 times 1", false, true, {"1"}},
-        TCase{"disconnect for dbset skip 1 times 1", true, true, {}}}) {
+        TCase{"disconnect for dbset skip 1 times 1", false, true, {"1"}},
+        TCase{"disconnect for dbset times 1", true, true, {}}}) {
     SCOPED_TRACE(c.Fault);
     // Every matched unit's serial is out of date, on the gateway as in the model.
     {
