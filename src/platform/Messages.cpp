@@ -142,6 +142,8 @@ thread_local std::vector<std::string> Waits;
 
 bool InsideWait() { return !Waits.empty(); }
 
+size_t WaitDepth() { return Waits.size(); }
+
 std::string WaitingFor() { return Waits.empty() ? std::string() : Waits.back(); }
 
 void ProcessMessagesWhileWaiting(const std::string& waitingFor) {

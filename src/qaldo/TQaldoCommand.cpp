@@ -9,11 +9,13 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_Log.h"
 #include "platform/Clock.h"
 #include "platform/Messages.h"
+#include "platform/WaitingCall.h"
 #include "qaldo/TQaldoCommunicator.h"
 #include "qaldo/TQaldoLook.h"
 #include "qaldo/TqdCommandProcessor.h"
@@ -403,6 +405,29 @@ void BeforeQaldoCommand(TQaldoCommunicator* communicator) {
   if (const auto before = BeforeCommand()) before(communicator);
 }
 
+namespace {
+
+// The send watches of the thread, innermost last.
+thread_local std::vector<TSendWatch*> SendWatches;
+
+}  // namespace
+
+TSendWatch::TSendWatch() : Depth(plat::WaitDepth()) { SendWatches.push_back(this); }
+
+TSendWatch::~TSendWatch() {
+  SendWatches.erase(std::find(SendWatches.begin(), SendWatches.end(), this));
+}
+
+void TSendWatch::Note(bool TSendWatch::*what) {
+  const size_t depth = plat::WaitDepth();
+  for (TSendWatch* watch : SendWatches)
+    if (watch->Depth == depth) watch->*what = true;
+}
+
+void TSendWatch::NoteSent() { Note(&TSendWatch::HasSent); }
+
+void TSendWatch::NoteLeftAlone() { Note(&TSendWatch::HasLeftAlone); }
+
 uint8_t TQaldoCommand::Execute() {
   KEL_ASSERT(Communicator, "Qaldo Communicator is Nil");
   BeforeQaldoCommand(Communicator);
@@ -435,6 +460,7 @@ uint8_t TQaldoCommand::Execute() {
   // Connections are made from this thread alone, and one that ends fails every command it
   // carries: an answer that completes the command came on the connection it was sent on.
   const uint32_t sentOn = Communicator->ConnectionNumber();
+  TSendWatch::NoteSent();
   admin->SendCommand(this);
   IdFresh = false;
   if (NoReply) return erQueued;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -185,6 +186,30 @@ void SetBeforeQaldoCommand(std::function<void(TQaldoCommunicator* communicator)>
 // Runs that step as a command about to go out would: a change that puts values into the model
 // has what a lost gateway left held put right first, so that nothing held meets its values.
 void BeforeQaldoCommand(TQaldoCommunicator* communicator);
+
+// What the thread's own work sent while the watch lives: whether a command went out, and
+// whether a database write was left alone as an edit found it (LeaveWriteAlone). Only what runs
+// in the wait the watch was made in counts: a command that input taken inside one of its waits
+// sends is another action's. A save that sent nothing and left a write alone changed nothing on
+// the gateway, whatever became of the gateway meanwhile.
+class TSendWatch {
+ public:
+  TSendWatch();
+  ~TSendWatch();
+  TSendWatch(const TSendWatch&) = delete;
+  TSendWatch& operator=(const TSendWatch&) = delete;
+  bool Sent() const { return HasSent; }
+  bool LeftAlone() const { return HasLeftAlone; }
+  // Noted by the command about to go out, and by the write left alone.
+  static void NoteSent();
+  static void NoteLeftAlone();
+
+ private:
+  static void Note(bool TSendWatch::*what);
+  bool HasSent = false;
+  bool HasLeftAlone = false;
+  size_t Depth;
+};
 
 // What the installer is told of a command the gateway left unanswered for ms milliseconds.
 std::string TimeOutWords(uint32_t ms);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "kel_common/Kel_Strings.h"
+#include "platform/WaitingCall.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoAgent.h"
@@ -464,21 +466,45 @@ void ReadModelAgainIfOlder(TQaldoObject* object) {
 
 namespace {
 
-// The edits whose values are being written, innermost last.
-thread_local std::vector<const TQaldoObjectChange*> EditsUnderSave;
+// The values left alone by the edits being saved, innermost last.
+thread_local std::vector<const TValuesLeftAlone*> ValuesLeftAlone;
 
 }  // namespace
 
-bool TQaldoObjectChange::LeavesAlone(const std::string& path, const std::string& name) const {
-  if (TakenPath.empty() || path != TakenPath) return false;
-  return std::any_of(Taken.begin(), Taken.end(), [&name](const auto& value) {
+TValuesLeftAlone::TValuesLeftAlone(std::vector<std::string> paths, TValues values)
+    : Paths(std::move(paths)), Values(std::move(values)), Depth(plat::WaitDepth()) {
+  ValuesLeftAlone.push_back(this);
+}
+
+TValuesLeftAlone::~TValuesLeftAlone() {
+  ValuesLeftAlone.erase(std::find(ValuesLeftAlone.begin(), ValuesLeftAlone.end(), this));
+}
+
+bool TValuesLeftAlone::LeavesAlone(const std::string& path, const std::string& name) const {
+  if (Depth != plat::WaitDepth() || std::find(Paths.begin(), Paths.end(), path) == Paths.end())
+    return false;
+  return std::any_of(Values.begin(), Values.end(), [&name](const auto& value) {
     return value.first->GetName() == name && value.first->GetAsString() == value.second;
   });
 }
 
-bool EditLeavesAlone(const std::string& path, const std::string& name) {
-  return std::any_of(EditsUnderSave.begin(), EditsUnderSave.end(),
-                     [&](const TQaldoObjectChange* edit) { return edit->LeavesAlone(path, name); });
+bool LeaveWriteAlone(const std::string& path, const std::string& name) {
+  if (std::none_of(ValuesLeftAlone.begin(), ValuesLeftAlone.end(),
+                   [&](const TValuesLeftAlone* values) { return values->LeavesAlone(path, name); }))
+    return false;
+  TSendWatch::NoteLeftAlone();
+  return true;
+}
+
+std::unique_ptr<TValuesLeftAlone> TQaldoObjectChange::LeftAlone() const {
+  if (TakenPath.empty()) return nullptr;
+  // The one value a change is about is written whatever it holds: the write is the change,
+  // and it meets an object another program deleted.
+  TValuesLeftAlone::TValues values;
+  for (const auto& value : Taken)
+    if (Only.empty() || value.first->GetName() != Only) values.push_back(value);
+  return std::make_unique<TValuesLeftAlone>(std::vector<std::string>{TakenPath},
+                                            std::move(values));
 }
 
 void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<void()>& put,
@@ -501,11 +527,10 @@ void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<
     throw;
   }
   // Only from the put on: a held repair that writes a value back runs before it, unfiltered.
-  const size_t outer = EditsUnderSave.size();
-  EditsUnderSave.push_back(this);
+  std::vector<std::unique_ptr<TValuesLeftAlone>> leftAlone;
+  leftAlone.push_back(LeftAlone());
   if (savedWith)
-    for (const TQaldoObjectChange& owned : *savedWith) EditsUnderSave.push_back(&owned);
-  TScopeEnd saved([outer] { EditsUnderSave.resize(outer); });
+    for (const TQaldoObjectChange& owned : *savedWith) leftAlone.push_back(owned.LeftAlone());
   SaveTaken(requests);
 }
 

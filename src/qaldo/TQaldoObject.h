@@ -4,9 +4,11 @@
 // placeholder and by "!" and its OID afterwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,10 +165,30 @@ void SaveNewOrTakeOut(T*& object, const TRequestList& requests) {
 // A delete that did not stand leaves the object in the model.
 void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOut);
 
-// Whether a write of the value named to the object at the path (by its OID) is one an edit
-// being saved left as it was: not sent, so that what another program wrote there meanwhile
-// stands.
-bool EditLeavesAlone(const std::string& path, const std::string& name);
+// The values an edit being saved found on an object, each as it found it, and the paths the
+// object goes by on the gateway ("!" and an OID): while it lives, a database write of one of
+// them to one of the paths, the value still as found, is not sent (LeaveWriteAlone), so that
+// what another program wrote there meanwhile stands. It holds only for the writes made in the
+// wait it was made in: a write that input taken inside one of the save's waits starts is
+// another action's, and goes out as it is.
+class TValuesLeftAlone {
+ public:
+  using TValues = std::vector<std::pair<TKelAttribute*, std::string>>;
+  TValuesLeftAlone(std::vector<std::string> paths, TValues values);
+  ~TValuesLeftAlone();
+  TValuesLeftAlone(const TValuesLeftAlone&) = delete;
+  TValuesLeftAlone& operator=(const TValuesLeftAlone&) = delete;
+  bool LeavesAlone(const std::string& path, const std::string& name) const;
+
+ private:
+  std::vector<std::string> Paths;
+  TValues Values;
+  size_t Depth;
+};
+
+// Whether a write of the value named to the object at the path is one an edit being saved left
+// as it found it: it is not sent, and the send watches under way note it (TSendWatch).
+bool LeaveWriteAlone(const std::string& path, const std::string& name);
 
 // Reads the model that holds the object again where it was read on an earlier connection than
 // the one that stands: another program, or the gateway restarted on other data, may have changed
@@ -191,7 +213,7 @@ class TQaldoObjectChange {
   // is judged on the model as the gateway holds it, and a change the gateway did not take
   // leaves the model again whole. A put that raises sends nothing. The save writes only the
   // values put changed: one it left as it was stays on the gateway as the gateway holds it,
-  // whoever changed it there meanwhile (EditLeavesAlone). savedWith: the changes of owned
+  // whoever changed it there meanwhile (LeaveWriteAlone). savedWith: the changes of owned
   // objects saved with this one (taken in put), whose values are written likewise.
   void Save(const TRequestList& requests, const std::function<void()>& put,
             const std::vector<TQaldoObjectChange>* savedWith = nullptr);
@@ -202,9 +224,9 @@ class TQaldoObjectChange {
   void ReadBack(bool askNow = true);
   // The values as they stood when the change began, given back without asking the gateway.
   void GiveBack();
-  // Whether the value named of the object at the path is one this change took and left as it
-  // was.
-  bool LeavesAlone(const std::string& path, const std::string& name) const;
+  // What the save leaves alone of the change: every value but the one named, as it stood when
+  // the change began; none of an object the gateway did not hold then.
+  std::unique_ptr<TValuesLeftAlone> LeftAlone() const;
 
  private:
   void TakeBefore();
@@ -215,7 +237,7 @@ class TQaldoObjectChange {
   // The values given back where the save fails: those of the one value named, else all.
   std::vector<std::pair<TKelAttribute*, std::string>> Before;
   // Every value as it stood when the change began, and the path the object had then (empty
-  // for one the gateway did not hold yet): a write of one that is still so is not sent.
+  // for one the gateway did not hold yet).
   std::vector<std::pair<TKelAttribute*, std::string>> Taken;
   std::string TakenPath;
 };

@@ -5,9 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/QaldoTestSupport.h"
+#include "platform/Messages.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoAgent.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
@@ -137,6 +140,50 @@ TEST_F(GatewayAgentTest, MissingValuesAreRefusedOrSwallowedAsEachOperationSays) 
   EXPECT_THROW(Agent->GetParameter("Colour"), EqdcGetParameterNotFound);
   Object->GetOIDAttribute()->SetAsString("99");
   EXPECT_EQ(Agent->GetParameterIfPresent("TagName"), "");
+}
+
+// An edit being saved leaves alone the values it found on its object as it found them: their
+// writes are not sent, and the save's watch hears that it sent nothing. A value changed since,
+// another object, a write that input taken inside one of the save's waits starts (another
+// action's), and any write once the edit's save is over are sent.
+TEST_F(GatewayAgentTest, AnEditLeavesAloneOnlyItsOwnWritesOfValuesItFoundAsTheyAre) {
+  struct TCase {
+    const char* Name;
+    const char* Path;  // the edit's object
+    const char* Now;   // the value written, the edit having found "Hall"
+    bool InsideAWait;
+    bool Sent;
+  };
+  const plat::HWND target = plat::RegisterTarget([this](const plat::TMessage&) {
+    Agent->DbSetValue("!40", "TagName", Object->TagName->GetAsString());
+  });
+  for (const TCase& c : {
+           TCase{"as found", "!40", "Hall", false, false},
+           TCase{"changed since", "!40", "Den", false, true},
+           TCase{"another object", "!41", "Hall", false, true},
+           TCase{"started inside a wait of the save", "!40", "Hall", true, true},
+       }) {
+    SCOPED_TRACE(c.Name);
+    const size_t before = Sent("dbset").size();
+    TSendWatch watch;
+    {
+      TValuesLeftAlone leftAlone({c.Path}, {{Object->TagName, "Hall"}});
+      Object->TagName->SetAsString(c.Now);
+      if (c.InsideAWait) {
+        plat::PostMessage(target, plat::WM_USER);
+        plat::ProcessMessagesWhileWaiting("dbset !40/Address");
+      } else {
+        Agent->DbSetValue("!40", "TagName", c.Now);
+      }
+    }
+    EXPECT_EQ(Sent("dbset").size() - before, c.Sent ? 1u : 0u);
+    EXPECT_EQ(watch.Sent(), c.Sent && !c.InsideAWait);
+    EXPECT_EQ(watch.LeftAlone(), !c.Sent);
+    Object->TagName->SetAsString("Hall");
+    Agent->DbSetValue("!40", "TagName", "Hall");
+    EXPECT_EQ(Sent("dbset").size() - before, c.Sent ? 2u : 1u);
+  }
+  plat::UnregisterTarget(target);
 }
 
 TEST_F(GatewayAgentTest, AnAddTheServerRefusesFailsTheAdd) {

@@ -240,7 +240,9 @@ TEST_F(NetworkAgent, AnEditTheGatewayNeverTookIsGivenBack) {
   });
   const std::string name = First->GetTagName();
   const std::string address = First->GetInterface()->InterfaceAddress->GetAsString();
-  const std::string link = "dbset !" + First->GetInterface()->GetOIDText() + "/InterfaceType";
+  // The dialog writes the interface's address as the gateway takes it (with its port): an OK
+  // that keeps the type sends the address alone of the interface's values.
+  const std::string link = "dbset !" + First->GetInterface()->GetOIDText() + "/InterfaceAddress";
   struct TCase {
     const char* Name;
     std::string Fault;
@@ -1033,7 +1035,7 @@ TEST_F(NetworkAgent, AHalfLogInValueIsToldOnceByTheAddThatLeavesIt) {
 // one box with what stood before it: the name, the bridge's near unit.
 TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
   TZarnNetwork* ground = Node->Network();
-  const std::string type = "dbset !" + ground->GetInterface()->GetOIDText() + "/InterfaceType";
+  const std::string port = "dbset !" + ground->GetInterface()->GetOIDText() + "/InterfaceAddress";
   struct TCase {
     const char* Name;
     std::function<std::vector<std::string>()> Faults;
@@ -1043,6 +1045,7 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
     const char* Told;                      // what did not stand, in the box's words
     bool AddsBridge = false;               // made a bridge, with "add bridge" ticked
     int Message = SavedThenFailedMessage;  // the one box
+    bool NewPort = false;                  // the serial interface moved to another port
   };
   auto fault = [](std::string text) { return [text] { return std::vector<std::string>{text}; }; };
   // What reaches the top is told there, as the program's exception hook does.
@@ -1055,8 +1058,8 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
   });
   for (const TCase& c : {
            TCase{"the interface refused after the name",
-                 fault(qtest::Answer(type, "446 Bad attribute")), false, "Downstairs", false,
-                 "did not save the new Network Interface"},
+                 fault(qtest::Answer(port, "446 Bad attribute")), false, "Downstairs", false,
+                 "did not save the new Network Interface", false, SavedThenFailedMessage, true},
            TCase{"the link gone at the project save",
                  fault("disconnect for \"project save\" times 1"), true, "Cellar", false,
                  "What follows the save failed"},
@@ -1083,6 +1086,7 @@ TEST_F(NetworkAgent, AnEditThatStoodIsToldSoWhateverFailsAfterIt) {
     }
     On<TfrmAddNetwork>("TfrmAddNetwork", [&c](TfrmAddNetwork& form) {
       form.edtName->setText(c.NewName);
+      if (c.NewPort) form.cmbAddress->setCurrentIndex(form.cmbAddress->findText("/dev/ttyS1"));
       if (c.AddsBridge) {
         form.cmbNetworkType->setCurrentIndex(form.cmbNetworkType->findText("Bridge - Wired"));
         form.cmbTransitNetwork->setCurrentIndex(form.cmbTransitNetwork->findText("First Floor"));

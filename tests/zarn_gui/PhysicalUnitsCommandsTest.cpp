@@ -1913,16 +1913,16 @@ TEST_F(PhysicalUnitsCommands,
        {23115, SavedThenFailedMessage},
        {"These were copied: ", notSaved},
        {"After "}},
-      // The level's name is cut (its value, the same here, is not written again): the groups
-      // after it are not tried.
+      // The level's name is cut; its value, the same here, is not written: nothing of the level
+      // stood, and the groups after it are not tried.
       {"Copy Tags, the link cut at a level's new name",
        levelHere,
        "disconnect for dbset skip 1 times 1",
        copyTags,
        {23115, SavedThenFailedMessage},
-       {"After level \"Half\" (127)",
+       {"Not copied: level \"Half\" (127)",
         "Not copied: group \"Bedroom 2\" (11) of application 56: " + lostBefore, notSaved},
-       {}},
+       {"After level"}},
       {"Copy Tags, the new name of a group that stands here refused",
        groupTen,
        "error \"400 Operation failed: value refused\" for dbset times 1",

@@ -346,8 +346,9 @@ TEST_F(UnitsNode, GetSerialsCopiesEachMatchedUnitsSerialAndSavesOnce) {
   EXPECT_EQ(Shown, std::vector<int>{32088});
   EXPECT_EQ(Network->Units->FindByAddress(12)->GetSerialNumber(), "1234.567");
   EXPECT_EQ(Network->Units->FindByAddress(14)->GetSerialNumber(), "2002.33");
-  // Written where it differs from the bus's: the other matched units hold theirs already.
-  EXPECT_EQ(Count(sent, "SerialNumber"), 2);
+  // Each matched unit's serial is written, also one that holds the bus's already: the write is
+  // what the command does, and it meets a unit another program deleted.
+  EXPECT_EQ(Count(sent, "SerialNumber"), 4);
   EXPECT_EQ(Count(sent, "project save"), 1);
 }
 

@@ -12,6 +12,7 @@
 #include "kel_common/Kel_TextLines.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TQaldoCommand.h"
 #include "qaldo/commands/QaldoReplyRules.h"
 
 namespace {
@@ -73,6 +74,7 @@ void TSaveRoad::Save(const std::function<void()>& save, const std::string& capti
   // From here the gateway may hold what its project file has not taken: a project save is
   // owed until one goes through.
   if (Project) Project->SaveOwed = true;
+  TSendWatch watch;
   try {
     save();
   } catch (const ERoadSavedThenFailed& e) {
@@ -98,6 +100,12 @@ void TSaveRoad::Save(const std::function<void()>& save, const std::string& capti
     throw;
   }
   SavesUnderWay = underWay.Outer;
+  if (!watch.Sent() && watch.LeftAlone()) {
+    // Every write of it was one the installer left alone: the gateway holds what it held, and
+    // owes the project nothing for it.
+    if (Project) Project->SaveOwed = underWay.OwedBefore;
+    return;
+  }
   HasStood = true;
   StoodCaptions.push_back(caption);
 }

@@ -67,7 +67,8 @@ class TSaveRoad {
   TSaveRoad& operator=(const TSaveRoad&) = delete;
 
   // Runs the save itself. It stood when it returns, or when it raises
-  // EQaldoUnitSavedThenFailed (saved, and a step inside it failed). caption: what it saves, in
+  // EQaldoUnitSavedThenFailed (saved, and a step inside it failed); one that sent no command and
+  // left a write alone as the installer left it changed nothing, and did not stand. caption: what it saves, in
   // the installer's words (none: "values"); a road inside the save that failed after its own
   // save is told with the caption in place of its own words for what it saved.
   void Save(const std::function<void()>& save, const std::string& caption = {});

@@ -357,7 +357,7 @@ void TnmUnits::GetSerials() {
             if (each.Do(UnitInWords(unit), [&] {
                   // A serial the gateway refused or never got is read
                   // back; one never tried is not changed.
-                  TQaldoObjectChange change(unit);
+                  TQaldoObjectChange change(unit, "SerialNumber");
                   change.Save({"UpdateSerial"}, [&] {
                     unit->SerialNumber->SetAsString(physical->GetSerialNumber());
                   });
