@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,9 +19,14 @@
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnInstallation.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/TZarnUnit.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TZarnNetworkGUIAgent.h"
 #include "installation/gui/Kel_TddApplication.h"
+#include "installation/gui/Kel_TfTobrinBaseGUI.h"
+#include "installation/gui/Kel_TfrmComputerInterfaceUnit.h"
+#include "installation/gui/Kel_TfrmSaveUnit.h"
+#include "installation/gui/Kel_TfrmUnitIdentification.h"
 #include "installation/gui/Kel_TddGroup.h"
 #include "installation/gui/Kel_TddLevel.h"
 #include "installation/gui/Kel_TfrmAddNetwork.h"
@@ -28,6 +35,7 @@
 #include "installation/gui/Kel_TfrmLevelAssign.h"
 #include "installation/gui/TGatewayWatch.h"
 #include "kel_common/Kel_Class.h"
+#include "keshgui/Kel_TKeshEdit.h"
 #include "keshgui/ModalSeam.h"
 #include "keshxml/Kel_TKeshAttribute.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -59,6 +67,10 @@ class GatewayFoundAgain : public DemoBrowser {
   }
   void TearDown() override {
     SetModalAnswerer(nullptr);
+    // A unit dialog a failing case left open.
+    TApplicationManager* manager = CurrentApplicationManager();
+    for (TDialogDirector* director : manager->OpenDirectors) director->SetFinished(true);
+    if (!manager->OpenDirectors.empty()) manager->DirectorFinished(manager->OpenDirectors.front());
     ApplicationDialog.reset();
     GroupDialog.reset();
     LevelDialog.reset();
@@ -382,6 +394,46 @@ TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
                        });
                      },
                      number});
+  // The telephone interface's dialog on its database unit, its programming saved to the
+  // database with the fields the dialog keeps there.
+  TZarnUnit* phone = network->Units->FindByAddress(1);
+  ASSERT_NE(phone, nullptr);
+  auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
+  runtest::AddCatalogueType(installation->GetUnitCatalog(), "PC_TEL", "PC_TEL.xml");
+  dialogs.push_back({"unit", phone, "Description", [=, this](const TFill& fill) {
+                       CurrentApplicationManager()->OpenDirector(
+                           phone, TddComputerInterfaceUnit::StaticClass());
+                       auto& open = CurrentApplicationManager()->OpenDirectors;
+                       auto* director =
+                           open.empty() ? nullptr : dynamic_cast<TddZarnUnit*>(open.back());
+                       if (!director) return false;
+                       TfTobrinBaseGUI* form = director->BaseForm();
+                       TfrmUnitIdentification* page = form->IdentificationPanel();
+                       const QString name = page->edtTagname->text();
+                       const QString notes = page->edtDescription->text();
+                       fill({page->edtTagname, page->edtDescription, form->btnOk});
+                       // Typed with the keys, as the dialog takes the installer's text.
+                       for (auto [field, shown] : {std::pair{page->edtTagname, name},
+                                                   std::pair{page->edtDescription, notes}}) {
+                         const QString typed = field->text();
+                         if (typed == shown) continue;
+                         field->setText(shown);
+                         field->setFocus();
+                         field->selectAll();
+                         QTest::keyClicks(field, typed);
+                       }
+                       SetModalAnswerer([this](QDialog& dialog) {
+                         if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog)) {
+                           if (!where->chkDatabase->isChecked()) where->chkDatabase->click();
+                           where->btnOK->click();
+                         } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+                           Boxes.push_back(box->text().toStdString());
+                         }
+                       });
+                       Press(form->btnOk);
+                       AnswerBoxes();
+                       return open.empty();
+                     }});
   struct TWho {
     std::string Name;
     bool TheyRename;
@@ -396,16 +448,17 @@ TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
       const std::string name = GatewayValue(oid, "TagName");
       const std::string other =
           dialog.OtherValue.empty() ? std::string() : GatewayValue(otherOid, dialog.OtherValue);
-      // The other program's change, made while this one shows the object as it was.
       const std::string theirs = who.TheyRename ? name + " THEIRS" : other + " THEIRS";
-      if (who.TheyRename)
-        SetGatewayValue(oid, "TagName", theirs);
-      else
-        SetGatewayValue(otherOid, dialog.OtherValue, theirs);
       const std::string his = (who.TheyRename ? other : name) + " HIS";
       Boxes.clear();
       Shown.clear();
       const bool closed = dialog.Edit([&](const TEditForm& form) {
+        // The other program's change, made while this one's dialog shows the object as it
+        // read it.
+        if (who.TheyRename)
+          SetGatewayValue(oid, "TagName", theirs);
+        else
+          SetGatewayValue(otherOid, dialog.OtherValue, theirs);
         if (!who.TheyRename)
           form.Name->setText(QString::fromStdString(his));
         else if (form.Other)

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "installation/entity/TSaveRoad.h"
 #include "installation/entity/TUnitTypeFactory.h"
@@ -382,6 +385,21 @@ void TddZarnUnit::NoteDatabaseFields() {
   for (const TDatabaseFieldAccess& field : DatabaseFieldAccess)
     if (TKeshAttribute* attribute = field.Of(unit))
       DatabaseFields.push_back({field.Name, attribute->GetAsString()});
+  UnitNameAsStored = unit->GetUnitName();
+}
+
+std::unique_ptr<TValuesLeftAlone> TddZarnUnit::LeaveAloneWhatWasNotTyped() {
+  TZarnUnit* unit = Unit();
+  std::vector<std::string> paths;
+  for (TZarnUnit* held : {unit, CounterpartOf(unit)})
+    if (held && !held->HasPlaceholderOid()) paths.push_back("!" + held->GetOIDText());
+  TValuesLeftAlone::TValues values;
+  ForEachDatabaseField([&values](TKeshAttribute* attribute, const TDatabaseField& noted) {
+    values.emplace_back(attribute, noted.AsStored);
+  });
+  // A live unit's name is its programming's, which the database copy takes from it.
+  if (!unit->Physical) values.emplace_back(unit->UnitName, UnitNameAsStored);
+  return std::make_unique<TValuesLeftAlone>(std::move(paths), std::move(values));
 }
 
 void TddZarnUnit::ForEachDatabaseField(
@@ -775,6 +793,7 @@ void TddZarnUnit::Save(bool close) {
       if (ExecModal(*where) == mrOk) {
         // The press that accepts the targets tries a lost gateway for the save: here, once.
         TakeUpWhatTheGatewayHolds();
+        const std::unique_ptr<TValuesLeftAlone> leftAlone = LeaveAloneWhatWasNotTyped();
         toUnit = where->chkUnit->isChecked();
         toDatabase = where->chkDatabase->isChecked();
         const bool changesOnly = where->rbSaveChangesOnly->isChecked();

@@ -122,7 +122,13 @@ class TddZarnUnit : public TddFoundationObject {
     std::string AsStored;
   };
   std::vector<TDatabaseField> DatabaseFields;
+  // A database unit's name as the database held it, noted with the fields.
+  std::string UnitNameAsStored;
   void NoteDatabaseFields();
+  // The values of the unit the installer left as the dialog found them, on the unit's paths and
+  // its counterpart's: a save's write of one of them is not sent, and another program's change
+  // of it stands.
+  std::unique_ptr<TValuesLeftAlone> LeaveAloneWhatWasNotTyped();
   std::vector<std::string> TypedDatabaseFields();
   void RestoreDatabaseFields();
   void ForEachDatabaseField(
