@@ -503,8 +503,7 @@ std::unique_ptr<TValuesLeftAlone> TQaldoObjectChange::LeftAlone() const {
   TValuesLeftAlone::TValues values;
   for (const auto& value : Taken)
     if (Only.empty() || value.first->GetName() != Only) values.push_back(value);
-  return std::make_unique<TValuesLeftAlone>(std::vector<std::string>{TakenPath},
-                                            std::move(values));
+  return std::make_unique<TValuesLeftAlone>(std::vector<std::string>{TakenPath}, std::move(values));
 }
 
 void TQaldoObjectChange::Save(const TRequestList& requests, const std::function<void()>& put,

@@ -400,40 +400,39 @@ TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
   ASSERT_NE(phone, nullptr);
   auto* installation = dynamic_cast<TZarnInstallation*>(Ws->Installation);
   runtest::AddCatalogueType(installation->GetUnitCatalog(), "PC_TEL", "PC_TEL.xml");
-  dialogs.push_back({"unit", phone, "Description", [=, this](const TFill& fill) {
-                       CurrentApplicationManager()->OpenDirector(
-                           phone, TddComputerInterfaceUnit::StaticClass());
-                       auto& open = CurrentApplicationManager()->OpenDirectors;
-                       auto* director =
-                           open.empty() ? nullptr : dynamic_cast<TddZarnUnit*>(open.back());
-                       if (!director) return false;
-                       TfTobrinBaseGUI* form = director->BaseForm();
-                       TfrmUnitIdentification* page = form->IdentificationPanel();
-                       const QString name = page->edtTagname->text();
-                       const QString notes = page->edtDescription->text();
-                       fill({page->edtTagname, page->edtDescription, form->btnOk});
-                       // Typed with the keys, as the dialog takes the installer's text.
-                       for (auto [field, shown] : {std::pair{page->edtTagname, name},
-                                                   std::pair{page->edtDescription, notes}}) {
-                         const QString typed = field->text();
-                         if (typed == shown) continue;
-                         field->setText(shown);
-                         field->setFocus();
-                         field->selectAll();
-                         QTest::keyClicks(field, typed);
-                       }
-                       SetModalAnswerer([this](QDialog& dialog) {
-                         if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog)) {
-                           if (!where->chkDatabase->isChecked()) where->chkDatabase->click();
-                           where->btnOK->click();
-                         } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-                           Boxes.push_back(box->text().toStdString());
-                         }
-                       });
-                       Press(form->btnOk);
-                       AnswerBoxes();
-                       return open.empty();
-                     }});
+  dialogs.push_back(
+      {"unit", phone, "Description", [=, this](const TFill& fill) {
+         CurrentApplicationManager()->OpenDirector(phone, TddComputerInterfaceUnit::StaticClass());
+         auto& open = CurrentApplicationManager()->OpenDirectors;
+         auto* director = open.empty() ? nullptr : dynamic_cast<TddZarnUnit*>(open.back());
+         if (!director) return false;
+         TfTobrinBaseGUI* form = director->BaseForm();
+         TfrmUnitIdentification* page = form->IdentificationPanel();
+         const QString name = page->edtTagname->text();
+         const QString notes = page->edtDescription->text();
+         fill({page->edtTagname, page->edtDescription, form->btnOk});
+         // Typed with the keys, as the dialog takes the installer's text.
+         for (auto [field, shown] :
+              {std::pair{page->edtTagname, name}, std::pair{page->edtDescription, notes}}) {
+           const QString typed = field->text();
+           if (typed == shown) continue;
+           field->setText(shown);
+           field->setFocus();
+           field->selectAll();
+           QTest::keyClicks(field, typed);
+         }
+         SetModalAnswerer([this](QDialog& dialog) {
+           if (auto* where = dynamic_cast<TfrmSaveUnit*>(&dialog)) {
+             if (!where->chkDatabase->isChecked()) where->chkDatabase->click();
+             where->btnOK->click();
+           } else if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+             Boxes.push_back(box->text().toStdString());
+           }
+         });
+         Press(form->btnOk);
+         AnswerBoxes();
+         return open.empty();
+       }});
   struct TWho {
     std::string Name;
     bool TheyRename;
@@ -444,7 +443,8 @@ TEST_F(GatewayFoundAgain, AnEditWritesOnlyWhatTheInstallerChanged) {
       if (!who.TheyRename && dialog.OtherValue.empty()) continue;
       SCOPED_TRACE(dialog.Name + ", " + who.Name);
       const std::string oid = dialog.Object->GetOIDText();
-      const std::string otherOid = (dialog.OtherObject ? dialog.OtherObject : dialog.Object)->GetOIDText();
+      const std::string otherOid =
+          (dialog.OtherObject ? dialog.OtherObject : dialog.Object)->GetOIDText();
       const std::string name = GatewayValue(oid, "TagName");
       const std::string other =
           dialog.OtherValue.empty() ? std::string() : GatewayValue(otherOid, dialog.OtherValue);
