@@ -78,13 +78,12 @@ TEST_F(LabelAgentTest, NetworkLanguagesAreStoredAsEntriesAndReadBackByAnotherCli
 
   Other = Connect();
   TZarnNetwork* theirs = LoadHome(Other.get())->Networks->FindByNumber(254);
-  // The server's XML gives the folder an OID of its own, which reads as one more entry.
-  ASSERT_EQ(Entries(theirs), (Lines{"0 ", "1 English", "74 French", "0 74"}));
-  EXPECT_TRUE(theirs->Languages->ItemAt(0)->HasPlaceholderOid());
+  // The server's XML gives the folder an OID of its own, which is no entry.
+  ASSERT_EQ(Entries(theirs), (Lines{"1 English", "74 French", "0 74"}));
   theirs->LoadLanguageTypes();
   EXPECT_EQ(LanguageIds(theirs), (std::vector<int32_t>{1, 74}));
   EXPECT_EQ(theirs->GetDefaultLanguageType(), Language(74));
-  // Saved unchanged, that entry goes without a word to the server.
+  // Saved unchanged, nothing is sent.
   Sent();
   theirs->SaveLanguageTypes();
   EXPECT_TRUE(Sent().empty());

@@ -18,6 +18,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -803,7 +804,9 @@ class LabelSaveCut : public NetworkLabelExplorer {
       else
         shown.push_back(id);
     }
+    // A language two entries name (one of them half, kept by the installer) is one language.
     std::sort(shown.begin(), shown.end());
+    shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
     shown.push_back(preferred);
     return shown;
   }
@@ -936,25 +939,39 @@ class LabelSaveCut : public NetworkLabelExplorer {
     ASSERT_TRUE(Ws->Communicator->IsConnected());
   }
   // The gateway answers again, found by the installer's click on "Only show Labels used in LBX
-  // Units" in the window run modally (clicked again, so that every row shows again); then the
-  // window closes, and what waited for it runs.
-  void AnswerAgainInsideTheWindow() {
+  // Units" in the window run modally (clicked again, so that every row shows again), and what
+  // the row does inside the window runs; then the window closes, and what waited for it runs.
+  void AnswerAgainInsideTheWindow(const std::function<void()>& inside = {}) {
     Shown.clear();
     Boxes.clear();
     Reported.clear();
     QDialog* form = Explorer->GetForm();
     form->hide();
     bool clicked = false;
-    InsideTheWindow = [this, &clicked] {
+    InsideTheWindow = [this, &clicked, &inside] {
       for (int click = 0; click < 2; ++click)
         QTest::mouseClick(Explorer->ExplorerForm()->chkShowLbxGroups, Qt::LeftButton);
       clicked = true;
       EXPECT_TRUE(Ws->Communicator->IsConnected());
+      if (inside && Ws->Communicator->IsConnected()) inside();
     };
     ExecModal(*form);
     ASSERT_TRUE(clicked);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+  }
+  // Once the installer answered the question on the half language entry (keeps: No), the model
+  // holds what the gateway holds, the half entry with it where he kept it.
+  void ExpectTheAnswerTaken(const std::string& half, bool keeps) {
+    const TFolderRoad road = TFolderRoad::EditLanguages;
+    EXPECT_THAT(Shown, ::testing::Contains(HalfObjectsFoundMessage));
+    EXPECT_EQ(ModelItems(road), GatewayItems(road));
+    EXPECT_EQ(ModelLanguages(), GatewayLanguages());
+    if (keeps) {
+      EXPECT_THAT(ModelItems(road), ::testing::Contains(half));
+    } else {
+      EXPECT_THAT(GatewayItems(road), ::testing::Not(::testing::Contains(half)));
+    }
   }
   // The road's next save, French among the network's languages for Set Default, tells nothing.
   void SaveAgain(TFolderRoad road, bool findsTheGatewayAgain = false) {
@@ -1292,45 +1309,188 @@ TEST_P(HalfLanguageEntry, EntersTheModelOnlyByTheInstallersAnswer) {
   EXPECT_THAT(ModelItems(road), ::testing::Not(::testing::Contains(half)));
 
   Answer = keeps ? 2 : 1;
-  Shown.clear();
-  Boxes.clear();
-  Reported.clear();
-  QDialog* form = Explorer->GetForm();
-  form->hide();
   Lines insideTheWindow;
   std::vector<int> toldInside;
-  InsideTheWindow = [&] {
-    for (int click = 0; click < 2; ++click)
-      QTest::mouseClick(Explorer->ExplorerForm()->chkShowLbxGroups, Qt::LeftButton);
-    ASSERT_TRUE(Ws->Communicator->IsConnected());
+  AnswerAgainInsideTheWindow([&] {
     Server->Fault("error \"" + Refusal + "\" for \"dbadd\" times 1");
     Press(road, "");
     EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save sent no add";
     toldInside = Shown;
     insideTheWindow = ModelItems(road);
-  };
-  ExecModal(*form);
-  ASSERT_FALSE(InsideTheWindow) << "the window never ran";
+  });
+  if (HasFatalFailure()) return;
   EXPECT_EQ(toldInside, std::vector<int>{LanguagesNotSavedMessage});
   EXPECT_THAT(insideTheWindow, ::testing::Not(::testing::Contains(half)))
       << "in the model before the installer answered";
-  form->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
   UntilPutOffCallsAreDue();
-  EXPECT_THAT(Shown, ::testing::Contains(HalfObjectsFoundMessage));
-  EXPECT_EQ(ModelItems(road), GatewayItems(road));
-  EXPECT_EQ(ModelLanguages(), GatewayLanguages());
-  if (keeps) {
-    EXPECT_THAT(ModelItems(road), ::testing::Contains(half));
-  } else {
-    EXPECT_THAT(GatewayItems(road), ::testing::Not(::testing::Contains(half)));
-  }
-  form->hide();
+  ExpectTheAnswerTaken(half, keeps);
+  Explorer->GetForm()->hide();
 }
 
 INSTANTIATE_TEST_SUITE_P(InsideTheWindow, HalfLanguageEntry, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return std::string(info.param ? "kept" : "deleted");
+                         });
+
+// Another program added a language and a default entry of its own while a language add of
+// this program's was cut at its name, its read-back held behind the question on the half entry.
+// Saved again inside the window, before the installer answers, the languages build on the
+// folder as the gateway holds it: the other program's language and default stay, and the
+// gateway holds one default entry, whatever the installer then answers.
+class LanguagesSavedBeforeTheirReadBack : public LabelSaveCut,
+                                          public ::testing::WithParamInterface<bool> {
+ protected:
+  void AnotherProgramAddsBasqueAsTheDefault() {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    std::vector<sim::DbObject*> folders = GatewayFolders(TFolderRoad::EditLanguages);
+    ASSERT_EQ(folders.size(), 1u);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject& basque = db.AddObject(*folders.front(), "Language");
+    basque.SetValue("ID", "65");
+    basque.SetValue("TagValue", "Basque");
+    sim::DbObject& preferred = db.AddObject(*folders.front(), "Language");
+    preferred.SetValue("ID", "0");
+    preferred.SetValue("TagValue", "65");
+  }
+  // The items of the folder that hold ID 0.
+  Lines DefaultEntries() {
+    Lines held;
+    for (const std::string& item : GatewayItems(TFolderRoad::EditLanguages))
+      if (item.rfind("0 ", 0) == 0) held.push_back(item);
+    return held;
+  }
+};
+
+TEST_P(LanguagesSavedBeforeTheirReadBack, BuildOnTheFolderAsTheGatewayHoldsIt) {
+  const bool keeps = GetParam();
+  const TFolderRoad road = TFolderRoad::EditLanguages;
+  // English's entry with its number and without its name.
+  const std::string half = "1 ";
+  PressCut(road, TFolderCut::DroppedInside, "\"dbset\" skip 1");
+  if (HasFatalFailure()) return;
+  ASSERT_THAT(GatewayItems(road), ::testing::Contains(half)) << "the cut left no half entry";
+  AnotherProgramAddsBasqueAsTheDefault();
+  if (HasFatalFailure()) return;
+
+  Answer = keeps ? 2 : 1;
+  std::vector<int> toldInside;
+  AnswerAgainInsideTheWindow([&] {
+    Press(road, "");
+    toldInside = Shown;
+  });
+  if (HasFatalFailure()) return;
+  EXPECT_TRUE(toldInside.empty()) << ::testing::PrintToString(toldInside);
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(DefaultEntries(), Lines{"0 65"});
+  EXPECT_THAT(GatewayItems(road), ::testing::IsSupersetOf({"65 Basque", "74 French"}));
+  ExpectTheAnswerTaken(half, keeps);
+  Explorer->GetForm()->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(InsideTheWindow, LanguagesSavedBeforeTheirReadBack, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "kept" : "deleted");
+                         });
+
+// A network's Languages folder as the gateway holds it when the project opens: items of an ID
+// and a name, nullptr for a value never written. The project's read, the folder's own read (a
+// save's read-back) and the network's read give the same entries and the same default: the one
+// the folder names, else English; and the next save writes one default entry, naming that
+// language.
+struct TFolderAtOpen {
+  const char* Name;
+  std::vector<std::pair<const char*, const char*>> Items;
+  int32_t Default;
+  Lines Read;   // the entries the model holds, "ID name"
+  Lines Saved;  // the same once the next save wrote what the choice lacks
+};
+
+void PrintTo(const TFolderAtOpen& folder, std::ostream* out) { *out << folder.Name; }
+
+class LanguagesFolderAtOpen : public DemoBrowser,
+                              public ::testing::WithParamInterface<TFolderAtOpen> {
+ protected:
+  void BeforeTheProjectOpens() override {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    sim::Database& db = Server->Sim().State().Db;
+    sim::DbObject& folder = db.AddObject(*db.FindProject("DEMO")->FindNetwork(254), "Languages");
+    for (const auto& [id, name] : GetParam().Items) {
+      sim::DbObject& item = db.AddObject(folder, "Language");
+      if (id) item.SetValue("ID", id);
+      if (name) item.SetValue("TagValue", name);
+    }
+  }
+  Lines Entries() {
+    Lines items;
+    TNetworkLanguageTypeCollection* entries = Node->Network()->Languages;
+    for (int i = 0; i < entries->GetCount(); ++i)
+      items.push_back(std::to_string(entries->ItemAt(i)->GetID()) + " " +
+                      entries->ItemAt(i)->GetTagValue());
+    std::sort(items.begin(), items.end());
+    return items;
+  }
+  int32_t Default() {
+    TLanguageType* preferred = Node->Network()->GetDefaultLanguageType();
+    return preferred ? preferred->GetIdentifier() : -1;
+  }
+  // The names of the gateway's default entries that hold one.
+  Lines DefaultsNamed() {
+    std::lock_guard lock(Server->Sim().State().Mutex);
+    Lines named;
+    for (const auto& folder :
+         Server->Sim().State().Db.FindProject("DEMO")->FindNetwork(254)->Children)
+      if (folder->Kind == "Languages")
+        for (const auto& item : folder->Children)
+          if (const std::string* id = item->Value("ID"); id && *id == "0")
+            if (const std::string* name = item->Value("TagValue")) named.push_back(*name);
+    return named;
+  }
+};
+
+TEST_P(LanguagesFolderAtOpen, GivesTheDefaultItNamesElseEnglishOnEveryRead) {
+  const TFolderAtOpen& folder = GetParam();
+  TZarnNetwork* network = Node->Network();
+  // As the label window derives them when it opens.
+  network->LoadLanguageTypes();
+  EXPECT_EQ(Entries(), folder.Read) << "read with the project";
+  EXPECT_EQ(Default(), folder.Default) << "read with the project";
+
+  // A save the gateway refuses at its add reads the folder back at once.
+  network->LanguageTypes->Add(LanguageTypeFactory()->FindByIdentifier(80));
+  Server->Fault("error \"408 Operation failed: Busy\" for \"dbadd\" times 1");
+  EXPECT_ANY_THROW(network->SaveLanguageTypes());
+  ASSERT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the save sent no add";
+  EXPECT_EQ(Entries(), folder.Read) << "read back";
+  EXPECT_EQ(Default(), folder.Default) << "read back";
+  network->LoadWith({"XMLReload"});
+  network->LoadLanguageTypes();
+  EXPECT_EQ(Entries(), folder.Read) << "read with the network";
+  EXPECT_EQ(Default(), folder.Default) << "read with the network";
+
+  network->SaveLanguageTypes();
+  EXPECT_EQ(Entries(), folder.Saved);
+  EXPECT_EQ(DefaultsNamed(), Lines{std::to_string(folder.Default)});
+}
+
+const TFolderAtOpen FoldersAtOpen[] = {
+    {"no_default_entry", {{"1", "English"}}, 1, {"1 English"}, {"0 1", "1 English"}},
+    {"one_half_entry_alone", {{nullptr, nullptr}}, 1, {}, {"0 1", "1 English"}},
+    {"english_cut_at_its_name", {{"1", nullptr}}, 1, {"1 "}, {"0 1", "1 "}},
+    {"a_default_entry_cut_at_its_name",
+     {{"1", "English"}, {"0", nullptr}},
+     1,
+     {"1 English"},
+     {"0 1", "1 English"}},
+    {"a_whole_default_entry",
+     {{"1", "English"}, {"74", "French"}, {"0", "74"}},
+     74,
+     {"0 74", "1 English", "74 French"},
+     {"0 74", "1 English", "74 French"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Each, LanguagesFolderAtOpen, ::testing::ValuesIn(FoldersAtOpen),
+                         [](const ::testing::TestParamInfo<TFolderAtOpen>& info) {
+                           return std::string(info.param.Name);
                          });
 
 TEST(NetworkLabelExplorerProgress, DatabaseUnitsWeighOneShareAndNetworkUnitsTwo) {

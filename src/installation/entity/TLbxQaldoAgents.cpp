@@ -80,8 +80,7 @@ void TNetworkLanguageTypeQaldoAgent::SaveWith(const TRequestList& requests) {
 }
 
 void TNetworkLanguageTypeQaldoAgent::Delete() {
-  // An entry the server never held (the project XML reads the folder's own OID as one) has
-  // nothing to delete there; asking would only be refused.
+  // An entry the server never held has nothing to delete there; asking would only be refused.
   if (GetGatewayObject()->HasPlaceholderOid()) return;
   DeleteThenSaveProject(*this, true);
 }

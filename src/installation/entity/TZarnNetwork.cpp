@@ -200,6 +200,12 @@ TZarnNetwork* TNetworkLanguageType::GetNetwork() {
   return dynamic_cast<TZarnNetwork*>(GetParent());
 }
 
+bool TNetworkLanguageType::StandsForALanguage() {
+  // A default entry's name is the default's number: without it the entry names nothing, as
+  // one the gateway holds without its ID reads as ID 0 with no name.
+  return !HasPlaceholderOid() && (GetID() != 0 || !Trim(GetTagValue()).empty());
+}
+
 TNetworkLanguageTypeCollection::TNetworkLanguageTypeCollection(TCollectionManager* manager,
                                                                std::string name)
     : TKelCollection(manager, std::move(name)) {}

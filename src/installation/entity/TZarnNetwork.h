@@ -25,6 +25,9 @@ class TZarnGroup;
 class TZarnNetwork;
 class TZarnUnit;
 class TZarnUnitManager;
+namespace zarn_agent {
+class TRefusals;
+}
 
 // The interface state of a network that is open on the server; any other text the server
 // answers means closed.
@@ -146,6 +149,11 @@ class TNetworkLanguageType : public TQaldoObject {
   void SetTagValue(const std::string& text) { TagValue->SetAsString(text); }
   TZarnNetwork* GetNetwork();
   std::string DoGetDisplayText() override { return GetTagValue(); }
+  // Whether the item read from the gateway stands for a language of the network or for its
+  // default: it carries the gateway's OID, and it names a language, or names the default where
+  // its ID is 0. The folder's own OID read as an item, and an entry added but never given its
+  // values, stand for none.
+  bool StandsForALanguage();
 
  protected:
   void Initialise() override;
@@ -327,10 +335,14 @@ class TZarnNetwork : public TQaldoObject {
   // entry the gateway did not take is out of Languages, and LanguageTypes and the default are
   // rebuilt from the entries, before the failure passes on.
   void SaveLanguageTypes();
+  // Set while a read-back of the entries waits for the gateway, cleared by each read of the
+  // folder: meanwhile the entries may not be what the gateway holds, and a save reads them first.
+  bool LanguageEntriesUnread = false;
   // The entry the gateway's XML of one item of the Languages folder gives, in Languages as the
-  // gateway holds it, the languages and the default derived again; none where the item is no
-  // language of the network (one without its ID).
-  TNetworkLanguageType* TakeInLanguageEntry(const std::string& xml);
+  // gateway holds it, the languages and the default derived again; none where the item stands
+  // for no language, as every read of the folder judges it.
+  TNetworkLanguageType* TakeInLanguageEntry(const std::string& xml,
+                                            zarn_agent::TRefusals& refusals);
   bool SetLiveLockName(const std::string& name);
   bool SetDatabaseLockName(const std::string& name);
   void SetNewNetworkNumber(int32_t number) { NewNetworkNumber = number; }

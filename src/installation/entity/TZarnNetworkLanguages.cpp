@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 #include <pugixml.hpp>
 
 #include "installation/entity/TSaveRoad.h"
+#include "installation/entity/TZarnNetworkQaldoAgent.h"
+#include "installation/entity/ZarnAgentSupport.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Class.h"
 #include "kel_common/Kel_Strings.h"
@@ -20,6 +23,7 @@
 #include "keshxml/Kel_TOIDAttribute.h"
 #include "qaldo/QaldoAwaitedAnswers.h"
 #include "qaldo/QaldoHeldRepairs.h"
+#include "qaldo/TLanguageTag.h"
 #include "qaldo/TQaldoCommand.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/commands/TqdcDB.h"
@@ -39,35 +43,30 @@ void DeleteEntry(TNetworkLanguageTypeCollection* entries, TNetworkLanguageType* 
   });
 }
 
-// An item without its ID is no language of the network: half added, and taken back.
-bool IsNetworkLanguage(pugi::xml_node item) {
-  return item.child("ID") && !Trim(item.child_value("OID")).empty();
-}
-
-// The gateway's item among the network's entries, under its OID: the entry the model holds
-// there takes its values, else one joins; none for an item that is no language.
-TNetworkLanguageType* TakeEntry(TNetworkLanguageTypeCollection* entries, pugi::xml_node item) {
-  if (!IsNetworkLanguage(item)) return nullptr;
+// The gateway's item read into the entry the model holds under its OID, else into one that
+// joins, as the project's and the network's reads read it; kept where it stands for a language
+// as those reads keep it (TakeBusObject), else taken out again. None for an item without OID.
+TNetworkLanguageType* TakeEntry(TNetworkLanguageTypeCollection* entries, pugi::xml_node item,
+                                zarn_agent::TRefusals& refusals) {
   const std::string oid = Trim(item.child_value("OID"));
+  if (oid.empty()) return nullptr;
   TNetworkLanguageType* entry = nullptr;
   for (int i = 0; i < entries->GetCount() && !entry; ++i)
     if (entries->ItemAt(i) && entries->ItemAt(i)->GetOIDText() == oid) entry = entries->ItemAt(i);
-  if (!entry) {
-    entry = entries->AddLanguage();
-    entry->GetOIDAttribute()->SetAsString(oid);
-  }
-  int32_t id = 0;
-  entry->SetID(TryReadInt32(Trim(item.child_value("ID")), id) ? id : 0);
-  entry->SetTagValue(item.child_value("TagValue"));
-  return entry;
+  if (!entry) entry = entries->AddLanguage();
+  LoadXMLNode(entry, item);
+  if (TakeBusObject(entry, refusals)) return entry;
+  entries->Remove(entry);
+  FreeObject(entry);
+  return nullptr;
 }
 
 // The network's entries become those the gateway holds in its Languages folder (none where it
-// holds no folder), each under its OID, and its languages and default are rebuilt from them:
-// another program's entries come in, what the gateway let go or never took whole goes, and a
-// half entry awaiting the installer's answer stays out until he answers. A read the gateway
-// refuses or leaves unanswered changes nothing, and passes on.
-void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network) {
+// holds no folder), each under its OID: another program's entries come in, what the gateway
+// let go or never took whole goes, and a half entry awaiting the installer's answer stays out
+// until he answers. A read the gateway refuses or leaves unanswered changes nothing, and passes
+// on. The languages and the default are the caller's to derive.
+void TakeEntriesOfTheFolder(TQaldoCommunicator* communicator, TZarnNetwork* network) {
   TOwned<TqdcDBGetXML> read(New<TqdcDBGetXML>(communicator));
   read->Path = network->GetObjectPath() + "/Languages";
   std::map<std::string, pugi::xml_node> held;
@@ -76,20 +75,84 @@ void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network
     if (!document.load_string(WithoutWhatAwaitsAnswer(communicator, read->Xml).c_str()))
       throw EQaldoNothingTold("The gateway did not say which languages it holds");
     for (pugi::xml_node item : document.document_element().children("Language"))
-      if (IsNetworkLanguage(item)) held[Trim(item.child_value("OID"))] = item;
+      if (const std::string oid = Trim(item.child_value("OID")); !oid.empty()) held[oid] = item;
   }
   TNetworkLanguageTypeCollection* entries = network->Languages;
-  // One derivation, once every entry holds what the gateway holds (below, at once: the choice
-  // a failed save leaves is no longer what the network holds).
-  TZarnNetwork::TLanguageChoice rebuilding(network);
   for (int i = entries->GetCount() - 1; i >= 0; --i) {
     TNetworkLanguageType* entry = entries->ItemAt(i);
     if (!entry || held.count(entry->GetOIDText())) continue;
     entries->Remove(entry);
     FreeObject(entry);
   }
-  for (const auto& [oid, item] : held) TakeEntry(entries, item);
+  // A number no language can have was told when the project was read: the read-back leaves
+  // its entry out, as that read did.
+  zarn_agent::TRefusals refusals;
+  for (const auto& [oid, item] : held) TakeEntry(entries, item, refusals);
+  network->LanguageEntriesUnread = false;
+}
+
+// The entries read as the gateway holds them, and the languages and default derived from them.
+void ReadLanguageEntries(TQaldoCommunicator* communicator, TZarnNetwork* network) {
+  // One derivation, once every entry holds what the gateway holds (below, at once: the choice
+  // a failed save leaves is no longer what the network holds).
+  TZarnNetwork::TLanguageChoice rebuilding(network);
+  TakeEntriesOfTheFolder(communicator, network);
   network->LoadLanguageTypes();
+}
+
+// The languages the entries name, in entry order, and the default they give (the table's
+// fallback where none names one).
+struct TLanguagesOfEntries {
+  std::vector<TLanguageType*> Languages;
+  TLanguageType* Default = nullptr;
+};
+
+TLanguagesOfEntries LanguagesOfEntries(TNetworkLanguageTypeCollection* entries) {
+  TLanguagesOfEntries named;
+  TLanguageTypeFactory* table = LanguageTypeFactory();
+  if (!table) return named;
+  for (int i = 0; i < entries->GetCount(); ++i) {
+    TNetworkLanguageType* entry = entries->ItemAt(i);
+    if (!entry) continue;
+    if (entry->GetID() == 0) {
+      named.Default = table->FindByIdentifier(DefaultEntryIdentifier(entry));
+    } else if (TLanguageType* language = table->FindByIdentifier(entry->GetID());
+               language && std::find(named.Languages.begin(), named.Languages.end(), language) ==
+                               named.Languages.end()) {
+      named.Languages.push_back(language);
+    }
+  }
+  if (!named.Default) named.Default = table->GetFallbackLanguage();
+  return named;
+}
+
+// A save made while the entries wait for their read-back would build on entries the gateway may
+// no longer hold: it would write a second default entry beside another program's, or take out
+// a language it never showed. So the folder is read first, and the installer's choice laid on
+// what it holds: the language of an entry this model never held (another program's) joins the
+// languages he chose, since he never saw it to leave it out, and the default the gateway holds
+// stands unless he chose another.
+void ReadEntriesUnderTheChoice(TZarnNetwork* network) {
+  TQaldoCommunicator* communicator = network->GetCommunicator();
+  if (!communicator || network->HasPlaceholderOid()) return;
+  TNetworkLanguageTypeCollection* entries = network->Languages;
+  const TLanguageType* shownDefault = LanguagesOfEntries(entries).Default;
+  std::set<std::string> known;
+  for (int i = 0; i < entries->GetCount(); ++i)
+    if (TNetworkLanguageType* entry = entries->ItemAt(i); entry && !entry->HasPlaceholderOid())
+      known.insert(entry->GetOIDText());
+  TakeEntriesOfTheFolder(communicator, network);
+  TLanguageTypeReferenceCollection* chosen = network->LanguageTypes;
+  TLanguageTypeFactory* table = LanguageTypeFactory();
+  for (int i = 0; table && i < entries->GetCount(); ++i) {
+    TNetworkLanguageType* entry = entries->ItemAt(i);
+    if (!entry || entry->GetID() == 0 || known.count(entry->GetOIDText())) continue;
+    TLanguageType* language = table->FindByIdentifier(entry->GetID());
+    if (language && chosen->IndexOf(language) < 0 && chosen->GetCount() < MaxNetworkLanguages)
+      chosen->Add(language);
+  }
+  if (network->GetDefaultLanguageType() == shownDefault)
+    network->SetDefaultLanguageType(LanguagesOfEntries(entries).Default);
 }
 
 // The network the model holds under the OID in the workspace; none once it went.
@@ -121,6 +184,7 @@ void ReadLanguagesInModelStep(TKeshWorkSpace* space, const std::string& oid) {
 // model takes what the gateway holds once every question of the reconnect was answered and
 // every save in its way has ended.
 void HoldLanguagesReadBack(TZarnNetwork* network) {
+  network->LanguageEntriesUnread = true;
   TQaldoCommunicator* communicator = network->GetCommunicator();
   const std::string oid = network->GetOIDText();
   auto* space = network->TCustomKeshObject::GetWorkSpace();
@@ -162,35 +226,26 @@ void ReadLanguagesBack(TZarnNetwork* network, const std::exception& failure) {
 
 void TZarnNetwork::LoadLanguageTypes() {
   LanguageEntriesOwed = false;
-  TLanguageTypeFactory* table = LanguageTypeFactory();
-  std::vector<TLanguageType*> held;
-  TLanguageType* preferred = nullptr;
-  for (int i = 0; i < Languages->GetCount(); ++i) {
-    TNetworkLanguageType* entry = Languages->ItemAt(i);
-    if (!entry || !table) continue;
-    if (entry->GetID() == 0) {
-      preferred = table->FindByIdentifier(DefaultEntryIdentifier(entry));
-    } else if (TLanguageType* language = table->FindByIdentifier(entry->GetID());
-               language && std::find(held.begin(), held.end(), language) == held.end()) {
-      held.push_back(language);
-    }
-  }
+  const TLanguagesOfEntries named = LanguagesOfEntries(Languages);
   // A language shown already keeps its place (the tree's order is the installer's).
   for (int i = LanguageTypes->GetCount() - 1; i >= 0; --i)
-    if (std::find(held.begin(), held.end(), LanguageTypes->GetItem(i)) == held.end())
+    if (std::find(named.Languages.begin(), named.Languages.end(), LanguageTypes->GetItem(i)) ==
+        named.Languages.end())
       LanguageTypes->Delete(i);
-  for (TLanguageType* language : held)
+  for (TLanguageType* language : named.Languages)
     if (LanguageTypes->IndexOf(language) < 0) LanguageTypes->Add(language);
   TLanguageTypeReferenceCollection::AddPreferredLanguages(LanguageTypes);
-  if (!preferred && table) preferred = table->GetFallbackLanguage();
-  if (GetDefaultLanguageType() != preferred) SetDefaultLanguageType(preferred);
+  if (GetDefaultLanguageType() != named.Default) SetDefaultLanguageType(named.Default);
 }
 
-TNetworkLanguageType* TZarnNetwork::TakeInLanguageEntry(const std::string& xml) {
+TNetworkLanguageType* TZarnNetwork::TakeInLanguageEntry(const std::string& xml,
+                                                        zarn_agent::TRefusals& refusals) {
   pugi::xml_document document;
   if (!document.load_string(xml.c_str())) return nullptr;
   TLanguageChoice taking(this);
-  return TakeEntry(Languages, document.document_element());
+  // Read as object XML, the entry tells no change of its own: derived at the choice's end.
+  LanguageEntriesOwed = true;
+  return TakeEntry(Languages, document.document_element(), refusals);
 }
 
 void TZarnNetwork::LanguageEntriesChanged() {
@@ -227,6 +282,7 @@ void TZarnNetwork::SaveLanguageTypes() {
   // The entries the save writes follow the installer's choice: derived again at its end.
   TLanguageChoice choice(this);
   try {
+    if (LanguageEntriesUnread) ReadEntriesUnderTheChoice(this);
     SaveLanguageEntries();
   } catch (const std::exception& failure) {
     // The languages and the default are those of the entries the gateway holds, another

@@ -239,8 +239,10 @@ bool TakeBusObject(TQaldoObject* object, TRefusals& refusals) {
     LeaveOutRefusedLabels(level->TagsLbx, level->Languages, refusals);
     return true;
   }
+  // Whichever read brings it (the project's, the network's, the folder's), an entry that stands
+  // for no language stays out, unrefused: it is no number the bus could not have.
   if (auto* entry = dynamic_cast<TNetworkLanguageType*>(object))
-    return refusals.Take([entry] { entry->ID->Check(); });
+    return refusals.Take([entry] { entry->ID->Check(); }) && entry->StandsForALanguage();
   if (auto* tag = dynamic_cast<TGroupTagLbx*>(object))
     return refusals.Take([tag] {
       tag->LanguageID->Check();
@@ -254,6 +256,8 @@ bool TakeBusObject(TQaldoObject* object, TRefusals& refusals) {
 void LeaveOutBeyondBus(TZarnNetwork* network, TRefusals& refusals) {
   LeaveOutRefused(network->Units, refusals);
   LeaveOutRefused(network->Applications, refusals);
+  // Derived once every entry was judged: not from one whose number is still to be refused.
+  TZarnNetwork::TLanguageChoice judging(network);
   LeaveOutRefused(network->Languages, refusals);
 }
 

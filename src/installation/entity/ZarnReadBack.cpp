@@ -88,8 +88,8 @@ TObjectsBelow ListBelow(TQaldoObject* owner, const std::string& kind) {
     if (kind == "Application") return ItemsBelow(network->Applications);
     if (kind == "Language")
       return {network->Languages,
-              [network](const std::string& xml, zarn_agent::TRefusals&) -> TQaldoObject* {
-                return network->TakeInLanguageEntry(xml);
+              [network](const std::string& xml, zarn_agent::TRefusals& refusals) -> TQaldoObject* {
+                return network->TakeInLanguageEntry(xml, refusals);
               }};
   }
   if (auto* application = dynamic_cast<TZarnApplication*>(owner); application && kind == "Group")
