@@ -1,11 +1,13 @@
 // The labelling data against the simulator: a network's language entries and the label tags
 // of groups and levels are written into the project database and read back by another
 // client; label flavours and label languages go to the network as label commands.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "GatewayModelTest.h"
 #include "installation/entity/TLbxQaldoAgents.h"
+#include "installation/entity/ZarnCollections.h"
 #include "qaldo/TLanguageTag.h"
 #include "qaldo/TLbxGraphic.h"
 
@@ -255,6 +257,53 @@ TEST_F(LabelAgentTest, LabelLanguageRequestsSendTheFirstRequestedCommand) {
   kitchen->Delete();
   kitchen->LoadWith({"SaveLbxLanguage"});
   EXPECT_TRUE(Sent().empty());
+}
+
+// A label command names its group by number on the bus: a group the gateway holds without its
+// address, or any group of an application so held, has none. Nothing is sent, and the installer
+// is told which object.
+TEST_F(LabelAgentTest, NoLabelCommandGoesToAGroupOrApplicationWithoutItsNumber) {
+  TZarnApplication* lighting = Kitchen->GetApplication();
+  TZarnGroup* half = lighting->Groups->CreateGroup();
+  half->TagName->SetAsString("Half");
+  TZarnApplication* halfApplication = Main->Applications->CreateApplication();
+  halfApplication->TagName->SetAsString("Half App");
+  TZarnGroup* halfsGroup = halfApplication->Groups->CreateGroup();
+  halfsGroup->SetAddress(7);
+  ASSERT_TRUE(HeldWithoutAddress(half));
+  ASSERT_TRUE(HeldWithoutAddress(halfApplication));
+  Sent();
+  struct TCase {
+    std::string Name;
+    std::function<void()> Send;
+    std::string Object;
+  };
+  for (const TCase& row : std::vector<TCase>{
+           {"a flavour of the group",
+            [&] { Flavour(half->Languages, 1, 1, ttText, "Hall")->SaveWith({"SaveLbxLabel"}); },
+            "Group \"Half\""},
+           {"the group's label language",
+            [&] {
+              Flavour(half->Languages, 74, 1, ttText, "Salle")
+                  ->GetGroupLanguage()
+                  ->SaveWith({"SaveLbxLanguage"});
+            },
+            "Group \"Half\""},
+           {"a flavour of a group of the application",
+            [&] {
+              Flavour(halfsGroup->Languages, 1, 1, ttText, "Hall")->SaveWith({"SaveLbxLabel"});
+            },
+            "Application \"Half App\""},
+       }) {
+    SCOPED_TRACE(row.Name);
+    try {
+      row.Send();
+      ADD_FAILURE() << "sent";
+    } catch (const EHeldWithoutNumber& e) {
+      EXPECT_NE(e.Message.find(row.Object), std::string::npos) << e.Message;
+    }
+    EXPECT_EQ(Sent(), Lines());
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "installation/units/output/TMarshallingBoxUnit.h"
 #include "installation/units/output/TUniversalDimmerUnit.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "kel_common/Kel_Look.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
 #include "qaldo/QaldoExceptions.h"
 
@@ -232,6 +234,25 @@ TEST_F(DinRailOutputAgentTest, TheDsiBoxAndThePositionRelayPlaceTheirGroups) {
   EXPECT_EQ(relay->ChannelAt(4)->GetGroup(), LightingGroup(24));
   EXPECT_EQ(relay->GetAreaGroup(), LightingGroup(7));
   relay->LoadWith({"ProgrammingUnlock"});
+}
+
+// Error groups read as 0 are groups the gateway holds at 0: a save after a read, the installer
+// having changed nothing, gives the unit its groups back as it held them.
+TEST_F(DinRailOutputAgentTest, AUniversalDimmerSavedAfterItsReadKeepsItsErrorGroups) {
+  for (const bool look : {false, true}) {
+    SCOPED_TRACE(look ? "read inside a look" : "read");
+    auto* dimmer = dynamic_cast<TUniversalDimmerUnit*>(Unit(27));
+    ASSERT_NE(dimmer, nullptr);
+    {
+      std::optional<TLook> looking;
+      if (look) looking.emplace("a dialog opened");
+      dimmer->LoadWith({"ProgrammingParameters"});
+    }
+    const auto written = Write(dimmer);
+    EXPECT_EQ(written.at("EnableErrorGroup"), "0");
+    EXPECT_EQ(written.at("TriggerErrorGroup"), "5");
+    EXPECT_EQ(written.at("AreaGroupAddress"), "0");
+  }
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
-// Every family's read, inside a look (a unit dialog opened or cancelled, the Units node shown),
-// of a unit that names applications, groups or levels the project lacks (the fixtures' project
-// holds only application 56 with its groups and the unused application): the read writes
-// nothing to the gateway and adds nothing to the project or the gateway's database.
+// Every family's unit against the numbers the gateway holds for what it names. A read inside a
+// look (a unit dialog opened or cancelled, the Units node shown) of a unit that names
+// applications, groups or levels the project lacks (the fixtures' project holds only
+// application 56 with its groups and the unused application) writes nothing to the gateway
+// and adds nothing to the project or the gateway's database. A write carries only numbers the
+// gateway holds: what was read goes back as read, the <Unused> group as 255, and a group held
+// without its address, which has no number, stops the write before anything is sent.
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "AgentCopy.h"
 #include "AudioAmplifierFixture.h"
 #include "ClassicKeyFixture.h"
 #include "DaliGatewayFixture.h"
@@ -23,10 +28,15 @@
 #include "TevKeyFixture.h"
 #include "WirelessGatewayFixture.h"
 #include "WirelessInputFixture.h"
+#include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
 #include "installation/entity/TZarnUnit.h"
+#include "installation/entity/ZarnCollections.h"
 #include "kel_common/Kel_Look.h"
+#include "keshxml/Kel_TKeshEntityManager.h"
+#include "keshxml/Kel_TKeshObjectCollection.h"
+#include "keshxml/Kel_TObjectAttribute.h"
 #include "sim/Database.h"
 #include "support/GatewayWrites.h"
 
@@ -106,6 +116,101 @@ TEST_P(HeldReferenceTest, AReadInsideALookMakesNothing) {
     EXPECT_EQ(ProjectObjects(), project);
     EXPECT_EQ(GatewayObjects(), gateway);
   }
+}
+
+// Every reference to a group in the unit's model and in the objects it owns (keys, channels,
+// scenes, commands ...).
+void CollectGroupReferences(TKeshObject* object, std::vector<TObjectReferenceAttribute*>& found) {
+  for (int i = 0; i < object->Attributes()->GetCount(); ++i) {
+    TKelAttribute* attribute = object->Attributes()->GetAttribute(i);
+    if (auto* reference = dynamic_cast<TObjectReferenceAttribute*>(attribute)) {
+      if (dynamic_cast<TZarnGroup*>(reference->GetObject())) found.push_back(reference);
+    } else if (auto* owned = dynamic_cast<TObjectAttribute*>(attribute)) {
+      if (TKeshObject* inner = owned->GetObject()) CollectGroupReferences(inner, found);
+    }
+  }
+  TCollectionManager* collections = object->Collections();
+  for (int c = 0; c < collections->GetCount(); ++c)
+    if (auto* owning = dynamic_cast<TKeshObjectCollection*>(collections->GetCollection(c)))
+      for (int i = 0; i < owning->GetCount(); ++i)
+        if (TKeshObject* item = owning->GetItem(i); item && !dynamic_cast<TQaldoObject*>(item))
+          CollectGroupReferences(item, found);
+}
+
+TEST_P(HeldReferenceTest, AWriteCarriesOnlyNumbersTheGatewayHolds) {
+  TZarnApplication* lighting = Main->Applications->Find(56);
+  ASSERT_NE(lighting, nullptr);
+  TZarnGroup* half = lighting->Groups->CreateGroup();
+  half->TagName->SetAsString("Half");
+  ASSERT_TRUE(HeldWithoutAddress(half));
+  TZarnApplication* halfApplication = Main->Applications->CreateApplication();
+  halfApplication->TagName->SetAsString("Half App");
+  ASSERT_TRUE(HeldWithoutAddress(halfApplication));
+  int refused = 0;
+  for (int i = 0; i < Main->Units->GetCount(); ++i) {
+    TZarnUnit* unit = Main->Units->UnitAt(i);
+    SCOPED_TRACE(unit->GetUnitType() + " " + unit->GetAddressDecimal());
+    try {
+      unit->LoadWith({"ProgrammingParameters"});
+      unit->LoadWith({"ProgrammingUnlock"});
+    } catch (const std::exception&) {
+      continue;  // a unit its fixture spoils on purpose: no write follows its refused read
+    }
+    std::vector<TObjectReferenceAttribute*> references;
+    CollectGroupReferences(unit, references);
+    std::vector<TKeshObject*> bindings;
+    for (TObjectReferenceAttribute* reference : references)
+      bindings.push_back(reference->GetObject());
+    // Binding one may move others (a key's group its block's): each case starts from the read.
+    auto rebind = [&] {
+      for (size_t r = 0; r < references.size(); ++r) references[r]->SetObject(bindings[r]);
+    };
+    // Nothing reaches the gateway, and the installer is told which unit and which object.
+    auto expectRefused = [&](const std::string& object) {
+      Sent();
+      try {
+        unit->SaveWith({"ProgrammingParameters"});
+        ADD_FAILURE() << object << " was written as a number";
+      } catch (const EHeldWithoutNumber& e) {
+        ++refused;
+        EXPECT_NE(e.Message.find("Unit " + unit->GetAddressDecimal()), std::string::npos)
+            << e.Message;
+        EXPECT_NE(e.Message.find(object), std::string::npos) << e.Message;
+      }
+      EXPECT_EQ(qtest::GatewayWrites(Sent()), std::vector<std::string>());
+    };
+    for (size_t r = 0; r < references.size(); ++r) {
+      TObjectReferenceAttribute* reference = references[r];
+      auto* group = dynamic_cast<TZarnGroup*>(bindings[r]);
+      SCOPED_TRACE(reference->GetName() + " bound to " + group->GetTagName());
+      TZarnGroup* unused =
+          group->GetApplication()->Groups->GetGroupByNumber(UnusedGroupNumber, true);
+      // A group the gateway holds and the <Unused> one are written; whether the write carries
+      // the binding shows in what the <Unused> one changes.
+      ztest::TParameterTexts bound, withUnused;
+      EXPECT_NO_THROW(bound = ztest::ParametersWritten(unit));
+      reference->SetObject(unused);
+      const bool took = reference->GetObject() == unused;
+      if (took) EXPECT_NO_THROW(withUnused = ztest::ParametersWritten(unit));
+      rebind();
+      // A group without its address has no number: a write that carries it is refused whole.
+      reference->SetObject(half);
+      if (took && reference->GetObject() == half && withUnused != bound)
+        expectRefused("Group \"Half\"");
+      rebind();
+    }
+
+    // The unit moved to an application without its address: nothing is made on it, and the
+    // write is refused by the application's name.
+    TZarnApplication* own = unit->GetApplication();
+    Sent();
+    unit->SetApplication(halfApplication);
+    expectRefused("Application \"Half App\"");
+    unit->SetApplication(own);
+    rebind();
+  }
+  // Every unit names its application.
+  EXPECT_GT(refused, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, HeldReferenceTest, ::testing::ValuesIn([] {

@@ -15,6 +15,7 @@
 #include "FamilyAgentTest.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/units/input/Kel_TCustomSceneQaldoAgent.h"
 #include "installation/units/input/Kel_TInputKey.h"
 #include "installation/units/input/TZarnKeyInputUnit.h"
@@ -240,8 +241,8 @@ TEST_F(SceneAgentTest, InvalidControllerValuesFailTheRead) {
 
 // A group the gateway holds without its address reads as 255 but is neither the <Unused> group
 // nor any number a unit can hold: a key given it is a group key, a unit whose slot holds 255
-// does not use it, and a scene command on it is left out of the table rather than written as
-// group 255.
+// does not use it, and a scene command on it refuses the table's write rather than be written
+// as group 255 or left out unseen.
 TEST_F(SceneAgentTest, AGroupWithoutAddressIsNoUnusedGroupAndNoNumberOfAUnit) {
   TZarnApplication* lighting = Main->Applications->Find(56);
   TZarnGroup* half = lighting->Groups->CreateGroup();
@@ -281,6 +282,9 @@ TEST_F(SceneAgentTest, AGroupWithoutAddressIsNoUnusedGroupAndNoNumberOfAUnit) {
          Command(scenes, 3, 0)->SetLevel(255);
          Command(scenes, 3, 1)->SetGroup(LightingGroup(8));
          Command(scenes, 3, 1)->SetLevel(0);
+         // It has no number to write: the write is refused, rather than leave it out unseen.
+         EXPECT_THROW(Copied(scenes), EHeldWithoutNumber);
+         Command(scenes, 3, 0)->SetGroup(unused);
          EXPECT_EQ(Copied(scenes).at("Scene4Table"), Zeros("1 8", 16));
        }},
   };

@@ -169,9 +169,9 @@ void TGroupLanguageFlavourQaldoAgent::SendFlavour(const TLabelTarget& target,
   KEL_ASSERT(application, "The group belongs to no application");
   auto command = MakeCommand<TqdcApplicationLabel>(GetCommunicator());
   command->Target = GetApplicationKind(application);
-  command->LabelField1 = application->GetObjectPath();
+  command->LabelField1 = LabelPath(application);
   command->LabelField2 = language;
-  command->LabelField3 = target.Group->GetAddressDecimal();
+  command->LabelField3 = LabelNumber(target.Group);
   command->LabelField4 = GetAddressOrDash(target.Level);
   command->LabelField5 = flavourField;
   command->LabelKind = typeField;
@@ -201,9 +201,8 @@ void TGroupLanguageQaldoAgent::SaveWith(const TRequestList& requests) {
     if (!HasRequest(row.Verb, requests)) continue;
     TZarnApplication* application = target.Group->GetApplication();
     KEL_ASSERT(application, "The group belongs to no application");
-    SendLabel(GetApplicationKind(application), application->GetObjectPath(), row.Language,
-              target.Group->GetAddressDecimal(), GetAddressOrDash(target.Level), row.Type,
-              row.Value);
+    SendLabel(GetApplicationKind(application), LabelPath(application), row.Language,
+              LabelNumber(target.Group), GetAddressOrDash(target.Level), row.Type, row.Value);
     return;
   }
 }

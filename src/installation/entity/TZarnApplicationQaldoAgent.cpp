@@ -14,6 +14,7 @@
 #include "installation/entity/TZarnNetworkQaldoAgent.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoAwaitedAnswers.h"
@@ -108,6 +109,15 @@ std::string TQaldoLbxAgent::GetAddressOrDash(TQaldoObject* object) {
   return object ? object->GetAddressDecimal() : "-";
 }
 
+std::string TQaldoLbxAgent::LabelNumber(TQaldoObject* object) {
+  return std::to_string(WrittenNumber(object));
+}
+
+std::string TQaldoLbxAgent::LabelPath(TZarnApplication* application) {
+  WrittenNumber(application);
+  return application->GetObjectPath();
+}
+
 void TQaldoLbxAgent::SendLabel(const std::string& kind, const std::string& target,
                                const std::string& language, const std::string& group,
                                const std::string& third, const std::string& flavour,
@@ -158,7 +168,7 @@ void TZarnApplicationQaldoAgent::SaveWith(const TRequestList& requests) {
   }
   if (HasRequest("SaveLbxLanguageToApplication", requests)) {
     if (TLanguageType* language = network->GetDefaultLanguageType())
-      SendLabel(GetApplicationKind(application), application->GetObjectPath(),
+      SendLabel(GetApplicationKind(application), LabelPath(application),
                 std::to_string(language->GetIdentifier()), "0", "-", "SET_LANGUAGE", "");
     return;
   }

@@ -28,6 +28,10 @@ class TQaldoLbxAgent : public TQaldoAgent {
   static std::string GetApplicationKind(TZarnApplication* application);
   // The object's address in decimal, a hyphen for none.
   static std::string GetAddressOrDash(TQaldoObject* object);
+  // A label goes out on the bus: a group or application the gateway holds without its address
+  // has no number there, and raises EHeldWithoutNumber before anything is sent.
+  static std::string LabelNumber(TQaldoObject* object);
+  static std::string LabelPath(TZarnApplication* application);
   // One application label command: kind " LABEL " target, language, group, third, flavour and
   // text, separated by blanks; its result is not tested.
   void SendLabel(const std::string& kind, const std::string& target, const std::string& language,

@@ -15,6 +15,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/ZarnReadBack.h"
 #include "kel_common/Kel_BusValues.h"
 #include "kel_common/Kel_Dialogs.h"
@@ -1006,10 +1007,16 @@ void TZarnUnitQaldoAgent::WriteProgrammingParameters(const TRequestList& request
 
 void TZarnUnitQaldoAgent::WriteThroughSession(const TRequestList& requests) {
   TZarnUnit* unit = GetUnit();
+  // Every value is taken before anything is sent: a refused binding leaves the unit untouched.
   auto fill = [&] {
     for (int i = 0; i < Attributes()->GetCount(); ++i)
       Attributes()->GetAttribute(i)->Modified = true;
-    CopyEntityToGatewayAttributes();
+    try {
+      CopyEntityToGatewayAttributes();
+    } catch (const EHeldWithoutNumber& e) {
+      throw EHeldWithoutNumber("Unit " + unit->GetAddressDecimal() + " \"" + unit->GetTagName() +
+                               "\": " + e.Message + ". Nothing of the unit was written.");
+    }
   };
   fill();
   ReadState();
@@ -1143,8 +1150,8 @@ void TZarnUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   TZarnUnit* unit = GetUnit();
   TZarnApplication* primary = unit->GetApplication();
   TZarnApplication* secondary = unit->GetApplication2();
-  std::string applications = primary ? std::to_string(primary->GetNumber()) : std::string();
-  if (secondary) applications += " " + std::to_string(secondary->GetNumber());
+  std::string applications = primary ? std::to_string(WrittenNumber(primary)) : std::string();
+  if (secondary) applications += " " + std::to_string(WrittenNumber(secondary));
   Application->SetAsString(applications);
   TProject* project = GetNetwork()->GetProject();
   Project->SetAsString(UpperCase(project ? project->GetTagName() : std::string()));
@@ -1439,7 +1446,7 @@ TZarnGroup* TZarnUnitQaldoAgent::FindPrimaryApplicationGroup(TZarnUnit* unit, TB
 }
 
 std::string TZarnUnitQaldoAgent::GroupAddressText(TZarnGroup* group) {
-  return group ? group->GetNumberText() : std::string("255");
+  return std::to_string(WrittenNumber(group));
 }
 
 TZarnNetwork* TZarnUnitQaldoAgent::FindNetworkByAddress(TZarnUnit* unit, int32_t n) {
@@ -1456,11 +1463,11 @@ TZarnApplication* TZarnUnitQaldoAgent::FindApplicationByAddress(TZarnUnit* unit,
 }
 
 int32_t TZarnUnitQaldoAgent::GroupAddressOrUnused(TQaldoObject* object) {
-  return object ? object->GetAddress() : 255;
+  return WrittenNumber(object);
 }
 
 int32_t TZarnUnitQaldoAgent::ObjectAddressOrUnused(TQaldoObject* object) {
-  return GroupAddressOrUnused(object);
+  return object ? object->GetAddress() : 255;
 }
 
 bool TZarnUnitQaldoAgent::IsExcludedFromChecksum(const std::string& name) {

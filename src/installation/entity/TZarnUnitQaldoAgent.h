@@ -277,7 +277,7 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // --- lookups shared with the family agents
   // Group n of the unit's primary application, made when missing; none without an application.
   static TZarnGroup* FindPrimaryApplicationGroup(TZarnUnit* unit, zarn_agent::TBusNumber n);
-  // The group's number text; "255" for none.
+  // The group's number text; "255" for none (WrittenNumber).
   static std::string GroupAddressText(TZarnGroup* group);
   // The project's network n, else the unit's own network.
   static TZarnNetwork* FindNetworkByAddress(TZarnUnit* unit, int32_t n);
@@ -287,8 +287,9 @@ class TZarnUnitQaldoAgent : public TQaldoAgent, public IQaldoParameterReceiver {
   // (parameterMissing, when given, then set) or object; a time-out of 0 keeps the command's own.
   bool ReadLiveValue(const std::string& target, const std::string& name, std::string& value,
                      uint32_t timeOut = 0, bool* parameterMissing = nullptr);
-  // The object's address, 255 for none.
+  // The group's or application's number, 255 for none (WrittenNumber).
   static int32_t GroupAddressOrUnused(TQaldoObject* object);
+  // A level's address, 255 for none: a unit's own <Unused> level placeholder has none.
   static int32_t ObjectAddressOrUnused(TQaldoObject* object);
 
   // --- checksum, hints, re-addressing, cloning, alignment

@@ -8,6 +8,7 @@
 
 #include "kel_common/Kel_Strings.h"
 #include "keshxml/Kel_TKeshObjectCollection.h"
+#include "qaldo/QaldoExceptions.h"
 #include "qaldo/QaldoHeldRepairs.h"
 #include "qaldo/TQaldoObject.h"
 
@@ -56,6 +57,23 @@ inline bool HeldAtNumber(TQaldoObject* item, int32_t number) { return NumberHeld
 // Whether the application or group is its kind's <Unused> one, the one at 255 (the number of
 // the unused application and of every application's unused group).
 inline bool IsUnusedObject(TQaldoObject* item) { return HeldAtNumber(item, 255); }
+
+// A unit bound to an application, group or level that stands at no number: nothing of the unit
+// is written, since any number written in its place (255 the likeliest) binds the unit to
+// another object than the one the installer was shown. The message names the object, and
+// once the write road adds it, the unit.
+KEL_EXCEPTION(EHeldWithoutNumber, EQaldoObjectException)
+
+// The number a unit (or a bus command) is given for the application or group it names: none
+// where it names nothing, the number the object stands at, else raises EHeldWithoutNumber
+// naming the object. Every such number that leaves the program is taken here.
+inline int32_t WrittenNumber(TQaldoObject* item, int32_t none = 255) {
+  if (!item) return none;
+  if (const std::optional<int32_t> number = NumberHeld(item)) return *number;
+  throw EHeldWithoutNumber(item->GetGatewayKind() + " \"" + item->GetTagName() +
+                           "\", which the gateway holds without its address, has no number "
+                           "to write");
+}
 
 // The first application or group other than except that the gateway holds at the number.
 template <class T>

@@ -23,6 +23,7 @@
 #include "installation/entity/TZarnUnit.h"
 #include "installation/entity/TZarnUnitQaldoAgent.h"
 #include "installation/entity/ZarnAgentSupport.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/gui/CurrentApplicationManager.h"
 #include "installation/gui/Kel_TfTobrinBaseGUI.h"
 #include "installation/gui/Kel_TfrmSaveUnit.h"
@@ -163,6 +164,10 @@ bool ReportSaveFailure(const std::exception_ptr& failure, TZarnUnit* unit, bool 
   try {
     std::rethrow_exception(failure);
   } catch (const EQaldoUnitSaveOutcomeUnknown& e) {
+    ErrorManager()->ShowErrorWithDetails(number, params, {e.Message});
+    return true;
+  } catch (const EHeldWithoutNumber& e) {
+    // Which unit and which object: the installer binds the unit elsewhere, nothing was sent.
     ErrorManager()->ShowErrorWithDetails(number, params, {e.Message});
     return true;
   } catch (const EQaldoUnitSavedThenFailed& e) {

@@ -168,6 +168,11 @@ void TCoreKeyInputUnit::Application2Changed() {
 }
 
 void TCoreKeyInputUnit::ApplyApplication(int selector) {
+  // One the gateway holds without its address has no number: no block's group is found or made
+  // on it by number, and the unit's write refuses it by name.
+  if (TZarnApplication* application = GetApplicationBySelector(selector == SecondarySelector);
+      application && !NumberHeld(application))
+    return;
   AssignApplication(selector);
   OnApplicationSet(selector);
   ApplySubset(selector);

@@ -1,6 +1,5 @@
 #include "installation/units/input/Kel_TCustomSceneQaldoAgent.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,20 +92,20 @@ int TCustomSceneKeyQaldoAgent::WriteScene(TCustomSceneKeyUnit* unit, TScene* sce
   for (int c = 0; c < scene->Commands->GetCount(); ++c) {
     TSceneCommand* command = scene->Commands->GetCommand(c);
     TZarnGroup* group = command->GetGroup();
-    // Only a group at a number the unit can hold is written: not the <Unused> one, nor one the
-    // gateway holds without its address.
-    const std::optional<int32_t> number = NumberHeld(group);
-    if (!number || *number == UnusedGroupNumber) continue;
+    // The <Unused> group's command is left out; one the gateway holds without its address
+    // refuses the write.
+    const int32_t number = WrittenNumber(group);
+    if (number == UnusedGroupNumber) continue;
     // A command that does not fit is left out.
     if (unit->IsSimpleOnOffCommand(command)) {
       if (used > TableBytes - 2) continue;
       bytes[used] = command->GetLevel() != 0 ? OnCode : OffCode;
-      bytes[used + 1] = *number;
+      bytes[used + 1] = number;
       used += 2;
     } else {
       if (used > TableBytes - 3) continue;
       bytes[used] = RampCode(command->GetRampRate());
-      bytes[used + 1] = *number;
+      bytes[used + 1] = number;
       bytes[used + 2] = command->GetLevel();
       used += 3;
     }

@@ -244,7 +244,7 @@ void TInputBlockCollection::SwapBlocks(TInputBlock* a, TInputBlock* b) {
 std::string TInputBlockCollection::GroupList(const std::string& separator) {
   return JoinBlocks(this, separator, [](TInputBlock* block) {
     TZarnGroup* group = block->GetGroup();
-    return group ? group->GetNumberText() : std::string("0xFF");
+    return group ? std::to_string(WrittenNumber(group)) : std::string("0xFF");
   });
 }
 

@@ -251,7 +251,7 @@ void TCoreTevInputQaldoAgent::CopyEntityToGatewayAttributes() {
   inherited::CopyEntityToGatewayAttributes();
   TZarnTevInputUnit* unit = GetTevUnit();
   TZarnGroup* control = unit->GetControlAppGroup();
-  ControlAppGroupAddress->SetAsString(control ? std::to_string(control->GetAddress()) : "$FF");
+  ControlAppGroupAddress->SetAsString(control ? std::to_string(WrittenNumber(control)) : "$FF");
   if (unit->HasInfraredBank())
     InfraRedBank->SetValue(TevInfraredBankToValue(unit->GetInfraredBankN()));
   WriteNightlight();
@@ -293,7 +293,7 @@ void TCoreTevInputQaldoAgent::WriteScenes(TZarnTevInputUnit* unit) {
     for (int c = 0; c < scenes[s]->Commands->GetCount(); ++c) {
       TTevSceneCommand* command = scenes[s]->Commands->CommandAt(c);
       TZarnGroup* group = command->GetGroup();
-      table[position] = group ? StrToIntDef(group->GetNumberText(), 0) : 0;
+      table[position] = WrittenNumber(group, 0);
       table[position + 1] = command->GetLevel();
       position += 2;
     }
@@ -567,7 +567,7 @@ void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
     DisableIRNEC->SetValue(!unit->GetInfraredNEC());
   }
   TZarnGroup* disable = unit->GetKeyDisableGroup();
-  KeyDisableGroup->SetValue(disable ? disable->GetAddress() : UnusedGroupNumber);
+  KeyDisableGroup->SetValue(WrittenNumber(disable, UnusedGroupNumber));
   KeyDisableGroupInvert->SetValue(unit->GetKeyDisableGroupInvert());
   JoinPrimaryApplication->Active = false;
   JoinSecondaryApplication->Active = false;
@@ -575,7 +575,7 @@ void TCoreTevProInputQaldoAgent::CopyEntityToGatewayAttributes() {
   DualJoinSecondaryApplication->Active = false;
   CorridorLinkEnable->SetValue(unit->GetCorridorLinkEnable());
   TZarnGroup* master = unit->GetCorridorMasterGroup();
-  CorridorMasterGroup->SetValue(master ? master->GetAddress() : UnusedGroupNumber);
+  CorridorMasterGroup->SetValue(WrittenNumber(master, UnusedGroupNumber));
   CorridorGroupBlock->SetValue(unit->BlockIndex(unit->GetCorridorGroupBlock()));
   CorridorOfficeGroupBlock->SetValue(unit->BlockIndex(unit->GetCorridorOfficeGroupBlock()));
 }

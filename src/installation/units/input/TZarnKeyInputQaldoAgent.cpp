@@ -12,6 +12,7 @@
 #include "qaldo/TQaldoWorkSpace.h"
 #include "installation/units/interface/TBridge.h"
 #include "kel_common/Kel_Strings.h"
+#include "installation/entity/ZarnCollections.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void TZarnInputUnitQaldoAgent::CopyEntityToGatewayAttributes() {
   inherited::CopyEntityToGatewayAttributes();
   TZarnInputUnit* unit = GetInputUnit();
   TZarnGroup* area = unit->GetAreaGroup();
-  AreaGroupAddress->SetAsString(area ? area->GetNumberText() : "0xFF");
+  AreaGroupAddress->SetAsString(area ? std::to_string(WrittenNumber(area)) : "0xFF");
   StatusReportInterval->SetValue(unit->GetStatusReportInterval());
 }
 
@@ -286,7 +287,7 @@ void TCoreKeyInputQaldoAgent::CopyEntityToGatewayAttributes() {
   std::string groups = unit->Blocks->GroupList(" ");
   if (unit->HasIndicatorBrightness()) {
     TZarnGroup* brightness = unit->GetIndicatorBrightnessGroup();
-    groups += " " + (brightness ? std::to_string(brightness->GetAddress()) : std::string("0xFF"));
+    groups += " " + (brightness ? std::to_string(WrittenNumber(brightness)) : std::string("0xFF"));
   }
   GroupAddress->SetAsString(groups);
 

@@ -11,6 +11,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
 #include "qaldo/commands/TqdcGet.h"
+#include "installation/entity/ZarnCollections.h"
 
 using namespace zarn_agent;
 
@@ -26,9 +27,7 @@ constexpr int32_t LedOnValue = 255;
 constexpr int32_t LedOffValue = 254;
 constexpr int32_t MutedValue = 255;
 
-int32_t NumberOr255(TQaldoObject* object) {
-  return object ? object->GetAddress() : UnusedGroupNumber;
-}
+int32_t NumberOr255(TQaldoObject* object) { return WrittenNumber(object, UnusedGroupNumber); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoObject.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "installation/entity/ZarnCollections.h"
 
 using namespace zarn_agent;
 
@@ -41,7 +42,7 @@ int32_t ReferencedNumber(TObjectReferenceAttribute* reference, TLevel* placehold
   TKeshObject* object = reference->GetObject();
   if (!object || object == placeholder) return dali::NoTarget;
   if (auto* level = dynamic_cast<TLevel*>(object)) return level->GetValue();
-  if (auto* qaldo = dynamic_cast<TQaldoObject*>(object)) return qaldo->GetAddress();
+  if (auto* qaldo = dynamic_cast<TQaldoObject*>(object)) return WrittenNumber(qaldo);
   return dali::NoTarget;
 }
 

@@ -11,6 +11,7 @@
 #include "installation/entity/TStandardZarnApplications.h"
 #include "installation/entity/TZarnApplication.h"
 #include "installation/entity/TZarnNetwork.h"
+#include "installation/entity/ZarnCollections.h"
 #include "installation/entity/ZarnAgentCommands.h"
 #include "installation/entity/ZarnAgentSupport.h"
 #include "keshxml/Kel_TKeshEntityManager.h"
@@ -318,7 +319,7 @@ void TMeasurementInputQaldoAgent::WriteElement(TMeasurementInputPortElement* ele
   parameters.Level->SetValue(element->IsTriggerControl() && selector ? selector->GetValue()
                                                                      : element->GetLevel());
   parameters.Rate->SetValue(element->GetRate());
-  parameters.Application->SetValue(ObjectAddressOrUnused(element->GetApplication()));
+  parameters.Application->SetValue(WrittenNumber(element->GetApplication()));
   TakeChanges(parameters.Threshold, {element->Threshold});
   TakeChanges(parameters.GroupAddress, {element->GroupAddress});
   TakeChanges(parameters.Action, {element->Action});

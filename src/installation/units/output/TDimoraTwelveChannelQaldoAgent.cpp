@@ -12,6 +12,7 @@
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/QaldoExceptions.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "installation/entity/ZarnCollections.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string TrimBlanks(const std::string& text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-int32_t NumberOrNone(TQaldoObject* object) { return object ? object->GetAddress() : 0; }
+int32_t NumberOrNone(TQaldoObject* object) { return WrittenNumber(object, 0); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "installation/units/output/TZarnDINRailOutputUnit.h"
 #include "installation/entity/TStandardZarnApplications.h"
 #include "qaldo/TQaldoObject.h"
+#include "installation/entity/ZarnCollections.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ constexpr int32_t LogicUsed = 1;
 constexpr int32_t LogicOr = 128;
 
 std::string GroupEntry(TZarnGroup* group) {
-  return group ? group->GetNumberText() : std::to_string(UnusedGroupNumber);
+  return std::to_string(WrittenNumber(group, UnusedGroupNumber));
 }
 
 }  // namespace

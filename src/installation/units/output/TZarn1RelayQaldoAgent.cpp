@@ -9,6 +9,7 @@
 #include "installation/entity/ZarnAgentSupport.h"
 #include "kel_common/Kel_Strings.h"
 #include "qaldo/TQaldoWorkSpace.h"
+#include "installation/entity/ZarnCollections.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ void TZarn1RelayQaldoAgent::CopyEntityToGatewayAttributes() {
     Append(GroupAddress, std::to_string(UnusedGroupNumber));
   EEPROMCheckSumActive->SetValue(unit->GetCheckSum());
   TZarnGroup* area = unit->GetAreaGroup();
-  AreaGroupAddress->SetAsString(area ? area->GetNumberText() : NoAreaGroupText);
+  AreaGroupAddress->SetAsString(area ? std::to_string(WrittenNumber(area)) : NoAreaGroupText);
   RestoreToPreviousLevel->SetValue(!unit->GetRestoreToPresetLevel());
   InputUnitsReissueLevel->SetValue(unit->GetInputUnitsReissueLevel());
   for (int copy = 0; copy < LightLevelCopies; ++copy)

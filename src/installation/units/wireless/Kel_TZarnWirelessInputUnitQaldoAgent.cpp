@@ -355,7 +355,7 @@ void TZarnWirelessInputUnitQaldoAgent::WriteIndicatorBrightness(TZarnWirelessInp
                  {unit->IndicatorNightlightLevel, unit->IndicatorNightlightGroup}}};
   for (const auto& group : groups) {
     auto* address = dynamic_cast<TQaldoObject*>(group.Group->GetObject());
-    group.Parameter->SetValue(address ? address->GetAddress() : 0);
+    group.Parameter->SetValue(WrittenNumber(address, 0));
   }
   if (!Marking()) return;
   TakeModifiedFlag(IndicatorBrightnessActivity, groups[0].Sources);
