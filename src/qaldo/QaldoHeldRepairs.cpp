@@ -16,6 +16,7 @@
 #include "kel_common/Kel_Dialogs.h"
 #include "kel_common/Kel_ScopeEnd.h"
 #include "kel_common/Kel_Strings.h"
+#include "kel_common/Kel_TextLines.h"
 #include "keshxml/Kel_TKeshObject.h"
 #include "keshxml/Kel_TKeshWorkSpace.h"
 #include "qaldo/QaldoAwaitedAnswers.h"
@@ -309,20 +310,42 @@ std::optional<std::string> HeldWhereAdded(TQaldoCommunicator* communicator,
   return read->Xml;
 }
 
-// The object as the gateway holds it, in the installer's words: its kind, name, address, and a
-// unit's type and serial number (the road's words name its number).
-std::string HeldInWords(const THeldObject& object, const std::string& xml) {
-  pugi::xml_document document;
-  document.load_string(xml.c_str());
-  pugi::xml_node top = document.document_element();
-  const auto value = [&top](const char* name) { return Trim(top.child_value(name)); };
-  const std::string kind = LowerCase(object.Kind);
+// An object of the gateway's XML in the installer's words: its kind, name (named by), address,
+// and a unit's type and serial number.
+std::string GatewayObjectInWords(const std::string& element, pugi::xml_node node,
+                                 const std::string& named) {
+  const auto value = [&node](const char* name) { return Trim(node.child_value(name)); };
+  const std::string kind = LowerCase(element);
   std::string words = (kind.find_first_of("aeio") == 0 ? "an " : "a ") + kind;
-  if (!value("TagName").empty()) words += " named \"" + value("TagName") + "\"";
+  if (!value(named.c_str()).empty()) words += " named \"" + value(named.c_str()) + "\"";
   words += value("Address").empty() ? ", with no address" : " at address " + value("Address");
   if (!value("UnitType").empty()) words += ", of type " + value("UnitType");
   if (!value("SerialNumber").empty()) words += ", serial number " + value("SerialNumber");
   return words;
+}
+
+// The object as the gateway holds it, in the installer's words (the road's words name its
+// number).
+std::string HeldInWords(const THeldObject& object, const std::string& xml) {
+  pugi::xml_document document;
+  document.load_string(xml.c_str());
+  return GatewayObjectInWords(object.Kind, document.document_element(), "TagName");
+}
+
+// Every object the gateway holds below the one of the XML, at any depth, in the installer's
+// words: a delete takes them all with it. An object is an element with an OID; an element
+// without one that holds elements is a folder, whose objects count as the owner's. One without
+// a TagName goes by its Name, as an interface's log-in values do.
+void ObjectsBelowInWords(pugi::xml_node node, std::vector<std::string>& words) {
+  for (pugi::xml_node child : node.children()) {
+    if (child.type() != pugi::node_element || !child.first_child() ||
+        child.first_child().type() != pugi::node_element)
+      continue;
+    if (child.child("OID"))
+      words.push_back(GatewayObjectInWords(
+          child.name(), child, Trim(child.child_value("TagName")).empty() ? "Name" : "TagName"));
+    ObjectsBelowInWords(child, words);
+  }
 }
 
 // A path this program wrote, in the installer's words.
@@ -612,16 +635,27 @@ void KeepHalfObject(TQaldoCommunicator* communicator, const THeldRepair& half,
   }
 }
 
-// One half object's line of the question, from what the gateway holds of it.
+// One half object's line of the question, from what the gateway holds of it: every object
+// below it is named too, since the Yes deletes them with it, so one another program puts there
+// while he reads brings the question back in other words.
 std::string HalfObjectLine(const THeldRepair& half, const std::string& xml) {
-  return half.Told + ": the gateway holds " + HeldInWords(half.Object, xml) + "; " +
-         WrittenBesideHeld(half.Object, xml) + ".";
+  std::string line = half.Told + ": the gateway holds " + HeldInWords(half.Object, xml) + "; " +
+                     WrittenBesideHeld(half.Object, xml) + ".";
+  pugi::xml_document document;
+  document.load_string(xml.c_str());
+  std::vector<std::string> below;
+  ObjectsBelowInWords(document.document_element(), below);
+  if (!below.empty())
+    line += " Deleting it deletes what the gateway holds below it: " + JoinTextLines(below, ", ") +
+            ".";
+  return line;
 }
 
 // The installer's Yes: each half object that still holds what he was shown is deleted; one
 // another program deleted meanwhile is told gone; one another program changed is answered
 // again (returned), with what it holds then. Any change counts, an object another program put
-// below it too: a Yes is never taken for more than the gateway held when he was asked.
+// below it too: a Yes is never taken for more than the gateway held when he was asked, and
+// the line he was asked with named every object below (HalfObjectLine).
 std::vector<THeldRepair> DeleteAsShown(TQaldoCommunicator* communicator,
                                        std::vector<THeldRepair> asked,
                                        const std::vector<std::string>& shown,

@@ -2575,8 +2575,9 @@ INSTANTIATE_TEST_SUITE_P(
 // what the gateway holds as it asks (another program renamed the object while the dialog was
 // open); the model takes the object in only with the installer's No, as the gateway then holds
 // it; a Yes deletes only what still holds what he was shown: an object another program changed
-// while he read is asked about again, one that only gained an object below it (which the
-// question does not show) is not. Each road that adds, cut after its add.
+// while he read is asked about again, and so is one that gained an object below it, the
+// question then naming that object, which goes with it only on his Yes to that question. Each
+// road that adds, cut after its add.
 enum class TQuestionPlace { ActionStart, OpenDialogsButton, Close };
 std::string QuestionPlaceName(TQuestionPlace place) {
   switch (place) {
@@ -2589,7 +2590,7 @@ std::string QuestionPlaceName(TQuestionPlace place) {
   }
   return "";
 }
-enum class THalfAnswer { Yes, No, ChangedBeforeTheYes };
+enum class THalfAnswer { Yes, No, ChangedBeforeTheYes, GainedAnObjectBelowBeforeTheYes };
 std::string HalfAnswerName(THalfAnswer answer) {
   switch (answer) {
     case THalfAnswer::Yes:
@@ -2598,6 +2599,8 @@ std::string HalfAnswerName(THalfAnswer answer) {
       return "No";
     case THalfAnswer::ChangedBeforeTheYes:
       return "ChangedBeforeTheYes";
+    case THalfAnswer::GainedAnObjectBelowBeforeTheYes:
+      return "GainedAnObjectBelowBeforeTheYes";
   }
   return "";
 }
@@ -2613,6 +2616,14 @@ class HalfObjectQuestion : public HalfObjectRoads,
     std::lock_guard lock(state.Mutex);
     state.Db.FindOid(Oid)->SetValue("TagName", name);
   }
+  // Another program adds an object of its own below the half object.
+  std::string AddBelow() {
+    sim::ServerState& state = Server->Sim().State();
+    std::lock_guard lock(state.Mutex);
+    sim::DbObject& theirs = state.Db.AddObject(*state.Db.FindOid(Oid), "Property");
+    theirs.SetValue("Name", "Theirs");
+    return theirs.Oid;
+  }
   bool InTheModel() { return DatabaseObjectByOID(Ws.get(), Oid) != nullptr; }
 };
 
@@ -2623,6 +2634,9 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
   Shown.clear();
   ShownTexts.clear();
   bool inTheModelWhenAsked = false;
+  std::string theirs;
+  // Whether the gateway still held the half object and theirs when asked the second time.
+  bool heldWhenAskedAgain = false;
   DialogHook.emplace([&](const TErrorDialogRequest& request) {
     Shown.push_back(request.Error->Number);
     ShownTexts.push_back(request.MessageText);
@@ -2633,6 +2647,9 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
       Rename("CHANGED MEANWHILE");
       return TErrorDialogAnswer{1, false};
     }
+    if (answer == THalfAnswer::GainedAnObjectBelowBeforeTheYes && Asked() == 1)
+      theirs = AddBelow();
+    if (Asked() == 2) heldWhenAskedAgain = GatewayHolds(Oid) && GatewayHolds(theirs);
     // Asked again about the changed one, he keeps it.
     const bool keeps = answer == THalfAnswer::No || answer == THalfAnswer::ChangedBeforeTheYes;
     return TErrorDialogAnswer{keeps ? request.Error->DefaultButton : 1, false};
@@ -2674,8 +2691,9 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
   ASSERT_TRUE(Ws->Communicator->IsConnected());
   EXPECT_FALSE(inTheModelWhenAsked) << "in the model before the installer answered";
   const bool changed = answer == THalfAnswer::ChangedBeforeTheYes;
-  const bool deleted = answer == THalfAnswer::Yes;
-  ASSERT_EQ(Asked(), changed ? 2 : 1) << ::testing::PrintToString(ShownTexts);
+  const bool gained = answer == THalfAnswer::GainedAnObjectBelowBeforeTheYes;
+  const bool deleted = answer == THalfAnswer::Yes || gained;
+  ASSERT_EQ(Asked(), changed || gained ? 2 : 1) << ::testing::PrintToString(ShownTexts);
   const std::string question = ShownTexts[0];
   EXPECT_THAT(question, HasSubstr(row.Words));
   EXPECT_THAT(question, HasSubstr("gateway object !" + Oid));
@@ -2684,6 +2702,14 @@ TEST_P(HalfObjectQuestion, ShowsWhatTheGatewayHoldsAndTheModelTakesItOnlyWithThe
   }
   if (changed) {
     EXPECT_THAT(ShownTexts[1], HasSubstr("\"CHANGED MEANWHILE\""));
+  }
+  // The Yes to a question that did not name theirs deleted nothing; the one that named it
+  // deleted both.
+  if (gained) {
+    EXPECT_THAT(question, Not(HasSubstr("Theirs")));
+    EXPECT_TRUE(heldWhenAskedAgain) << "deleted on a Yes to a question that did not show it";
+    EXPECT_THAT(ShownTexts[1], HasSubstr("below it: a property named \"Theirs\""));
+    EXPECT_FALSE(GatewayHolds(theirs));
   }
   // What the installer answered is not told again as left on the gateway.
   EXPECT_EQ(std::count(Shown.begin(), Shown.end(), RepairsLeftMessage), 0)
@@ -2705,7 +2731,8 @@ INSTANTIATE_TEST_SUITE_P(
                        ::testing::Values(TQuestionPlace::ActionStart,
                                          TQuestionPlace::OpenDialogsButton, TQuestionPlace::Close),
                        ::testing::Values(THalfAnswer::Yes, THalfAnswer::No,
-                                         THalfAnswer::ChangedBeforeTheYes)),
+                                         THalfAnswer::ChangedBeforeTheYes,
+                                         THalfAnswer::GainedAnObjectBelowBeforeTheYes)),
     [](const ::testing::TestParamInfo<THalfQuestionCase>& info) {
       return std::string(std::get<0>(info.param).Name) + "_" +
              QuestionPlaceName(std::get<1>(info.param)) + "_" +
