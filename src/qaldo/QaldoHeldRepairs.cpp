@@ -1003,9 +1003,23 @@ bool HasHeldRepairs(TQaldoCommunicator* communicator) {
   return found != HeldRepairs().end() && !found->second.empty();
 }
 
+namespace {
+
+// Whether the gateway holds an application or a network without its name: no road makes one
+// nameless (their dialogs refuse an empty name, the standard set is named by number), and the
+// add writes the name after the address, so one without it is an add that did not finish,
+// whichever program made it.
+bool HeldWithoutName(TQaldoObject* object) {
+  if (object->HasPlaceholderOid()) return false;
+  const std::string kind = object->GetGatewayKind();
+  return (kind == "Application" || kind == "Network") && Trim(object->GetTagName()).empty();
+}
+
+}  // namespace
+
 bool IsHalfObject(TQaldoObject* object) {
   if (!object) return false;
-  if (HeldWithoutAddress(object)) return true;
+  if (HeldWithoutAddress(object) || HeldWithoutName(object)) return true;
   TQaldoCommunicator* communicator = object->GetCommunicator();
   const std::string oid = object->GetOIDText();
   return std::any_of(KeptHalfObjects().begin(), KeptHalfObjects().end(),

@@ -146,9 +146,10 @@ void SetHalfObjectQuestionRunner(std::function<void(std::function<void()>)> runn
 // wait, each read again first; those found on an earlier one are read again by the next run.
 void AskAboutHalfObjects(TQaldoCommunicator* communicator);
 // Whether the object is a half object: one the installer kept on the question, or one the
-// gateway holds without its address, which an add cut after the gateway made it leaves whichever
-// program made it, and which this program may read as any other. Nothing the program makes on
-// its own (an expansion's standard set) is built on it.
+// gateway holds without its address, or an application or network it holds without its name,
+// which an add cut after the gateway made it leaves whichever program made it, and which this
+// program may read as any other. Nothing the program makes on its own (an expansion's standard
+// set) is built on it.
 bool IsHalfObject(TQaldoObject* object);
 // Whether the gateway holds the object without its address (an add cut before its address was
 // written): it reads as 255 but stands at no number. A half object that holds its address

@@ -2743,15 +2743,24 @@ INSTANTIATE_TEST_SUITE_P(
 // which makes the standard set a network must have, builds nothing on it (no Unused group below the application, no
 // application below the network), in the program that kept it, after its link was found
 // again, after the gateway restarted from a project saved with it, and in a second program
-// that never saw the question. Each add cut before the object's address.
+// that never saw the question. Each add cut before the object's address, and after it,
+// before its name.
 const TLeftAtClose KeptHalfFamilies[] = {
     TLeftAtClose{"ApplicationCutAtItsNumber",
                  "application",
                  {"disconnect for dbset times 1"},
                  "the application"},
+    TLeftAtClose{"ApplicationCutAtItsName",
+                 "application",
+                 {"disconnect for dbset skip 1 times 1"},
+                 "the application"},
     TLeftAtClose{"NetworkCutAtItsNumber",
                  "network",
                  {"disconnect for dbset times 1"},
+                 "the network"},
+    TLeftAtClose{"NetworkCutAtItsName",
+                 "network",
+                 {"disconnect for dbset skip 2 times 1"},
                  "the network"}};
 enum class TKeptRoad { Kept, LinkFoundAgain, GatewayRestarted, SecondProgram };
 std::string KeptRoadName(TKeptRoad road) {
