@@ -1055,6 +1055,88 @@ TEST_F(PhysicalUnitsCommands, SetAddressToDatabaseMatchesBySerialThenOffersTheTr
   }
 }
 
+// The panel matched the bus unit with its database unit from the model; another program may
+// have moved or deleted that unit since. The bus unit goes only to the address the gateway
+// holds, read right before, once for the readdress and the transfer after it; a read that
+// confirms none readdresses nothing and is told once.
+TEST_F(PhysicalUnitsCommands, SetAddressToDatabaseReaddressesOnlyToTheAddressTheGatewayHolds) {
+  struct TCase {
+    const char* Road;  // "serial": matched by serial number; "picked": in the compatible units
+    const char* Stop;  // "moved", "refused", "deleted"
+  };
+  for (const TCase& c : {TCase{"serial", "moved"}, TCase{"serial", "refused"},
+                         TCase{"serial", "deleted"}, TCase{"picked", "moved"}}) {
+    const std::string road = c.Road, stop = c.Stop;
+    SCOPED_TRACE(road + " " + stop);
+    TearDown();
+    Shown.clear();
+    Details.clear();
+    Start(road == "serial" ? WithUnits(SpareRelays)
+                           : zarn_agent::ReplaceAllText(WithUnits(SpareRelays),
+                                                        "SerialNumber=\"3003.4\" in-db=\"no\"",
+                                                        "SerialNumber=\"30030008\" in-db=\"no\"",
+                                                        false));
+    TZarnUnit* spare = Stored(25);
+    ASSERT_NE(spare, nullptr);
+    const std::string oid = spare->GetOIDText();
+    const std::vector<int32_t> bus = BusAddresses();
+    if (stop == "refused") {
+      Server->Fault("error \"408 Operation failed: Not taken\" for \"dbget !" + oid +
+                    "/Address\" times 1");
+    } else {
+      std::lock_guard lock(Server->Sim().State().Mutex);
+      sim::Database& db = Server->Sim().State().Db;
+      if (stop == "moved")
+        db.FindOid(oid)->SetValue("Address", "26");
+      else
+        db.DeleteObject(db.FindOid(oid));
+    }
+    Select({21});
+    SetModalAnswerer([&](QDialog& dialog) {
+      if (auto* form = dynamic_cast<TfrmCompatibleUnits*>(&dialog)) {
+        form->lsvUnits->topLevelItem(0)->setSelected(true);
+        form->actOK->trigger();
+      } else if (auto* choice = dynamic_cast<TfrmChooseProgrammingTransfer*>(&dialog)) {
+        choice->rdbNetwork->setChecked(true);
+        choice->btnOK->click();
+      } else {
+        dialog.reject();
+      }
+    });
+    Press(Toolbar->btnReaddressToMatchDatabase);
+    EXPECT_EQ(Server->Sim().State().Faults.Armed(), 0u) << "the address was never read";
+    EXPECT_EQ(Found(25), nullptr);
+    if (stop == "moved") {
+      EXPECT_EQ(spare->GetAddress(), 26);
+      ASSERT_NE(Found(26), nullptr);
+      EXPECT_EQ(Found(21), nullptr);
+      EXPECT_EQ(std::count(Shown.begin(), Shown.end(), 8123), 0);
+      if (road == "serial") {
+        EXPECT_EQ(Shown, std::vector<int>{3071});
+      }
+      continue;
+    }
+    // Nothing was readdressed, on the bus or in the panel.
+    EXPECT_EQ(BusAddresses(), bus);
+    EXPECT_NE(Found(21), nullptr);
+    EXPECT_EQ(Sent("dbget !" + oid + "/Address"), 1);
+    if (stop == "deleted") {
+      EXPECT_EQ(Shown, std::vector<int>{ObjectGoneAtReadMessage});
+      // The unit leaves the model once the action's turn is over.
+      auto due = std::make_shared<bool>(false);
+      AfterWork(Form.get(), [due] { *due = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return *due; }, 60000));
+      EXPECT_EQ(Stored(25), nullptr);
+      continue;
+    }
+    ASSERT_EQ(Shown, std::vector<int>{3059});
+    ASSERT_FALSE(Details[3059].empty());
+    EXPECT_THAT(Details[3059].back(),
+                ::testing::AllOf(::testing::HasSubstr("Not taken"),
+                                 ::testing::HasSubstr(HeldAddressNotRead)));
+  }
+}
+
 TEST_F(PhysicalUnitsCommands, WithoutASerialMatchTheUserPicksACompatibleUnit) {
   Start();
   Select({21});

@@ -7,6 +7,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,10 @@ void TellNotMovedAside(const EUnitNotMovedAside& failure) {
 }
 
 bool TellPanelReaddressFailure(const std::exception& failure) {
+  if (const auto* gone = dynamic_cast<const EQaldoObjectGone*>(&failure)) {
+    TellObjectGone(*gone);
+    return true;
+  }
   if (const auto* aside = dynamic_cast<const EUnitNotMovedAside*>(&failure)) {
     TellNotMovedAside(*aside);
     return true;
@@ -619,7 +624,8 @@ void TPhysicalUnitsCommands::SetAddressToDatabase() {
   TZarnUnit* twin = SerialTwin(Network, unit);
   if (RefusedAsEdited(twin, unit)) return;
   if (twin) {
-    if (ReaddressReported([&] { ReaddressUnit(unit, twin->GetUnitAddress()); }) &&
+    std::optional<THeldAddress> held;
+    if (ReaddressReported([&] { ReaddressToHeldAddress(unit, twin, held); }) &&
         unit->IsSameUnitType(twin))
       ChooseProgrammingTransfer(unit, twin);
     return;
@@ -642,8 +648,18 @@ void TPhysicalUnitsCommands::SelectCompatibleUnit(TZarnUnit* unit) {
   }
   if (ExecModal(form) != QDialog::Accepted || !form.SelectedUnit()) return;
   TZarnUnit* chosen = form.SelectedUnit();
-  ReaddressUnit(unit, chosen->GetUnitAddress());
+  std::optional<THeldAddress> held;
+  ReaddressToHeldAddress(unit, chosen, held);
   if (unit->IsSameUnitType(chosen)) ChooseProgrammingTransfer(unit, chosen);
+}
+
+void TPhysicalUnitsCommands::ReaddressToHeldAddress(TZarnUnit* unit, TZarnUnit* databaseUnit,
+                                                    std::optional<THeldAddress>& held) {
+  // The list was filled from the model: another program may have moved the database unit
+  // since. The bus unit goes where the gateway holds it, and the transfer offered after it
+  // acts on the same read.
+  held.emplace(databaseUnit);
+  ReaddressUnit(unit, databaseUnit->GetUnitAddress());
 }
 
 void TPhysicalUnitsCommands::ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit) {

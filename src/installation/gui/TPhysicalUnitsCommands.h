@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 
 class TBrowserContext;
 class TBusUnitsRead;
+class THeldAddress;
 class TZarnNetwork;
 class TnmNetwork;
 class TZarnUnit;
@@ -168,6 +170,10 @@ class TPhysicalUnitsCommands {
   void ReaddressUnit(TZarnUnit* unit, int32_t newAddress);
   bool MoveUnitAside(int32_t address, TBusReaddresses& readdresses);
   void SelectCompatibleUnit(TZarnUnit* unit);
+  // The bus unit readdressed to the address the gateway holds its database unit at, read into
+  // held first; held stands for what follows, which reads it no more.
+  void ReaddressToHeldAddress(TZarnUnit* unit, TZarnUnit* databaseUnit,
+                              std::optional<THeldAddress>& held);
   void ChooseProgrammingTransfer(TZarnUnit* unit, TZarnUnit* databaseUnit);
   // The database unit's programming to the bus unit at the address the gateway holds it at;
   // given busUnit, the unit the installer matched it with, only where that unit stands there.
