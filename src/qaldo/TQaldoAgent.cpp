@@ -266,7 +266,7 @@ void TQaldoAgent::WriteServerValue(const std::string& name, const std::string& v
 bool TQaldoAgent::DbSetValue(const std::string& path, const std::string& name,
                              const std::string& value) {
   // A value the installer's edit left alone is the gateway's, whoever wrote it last.
-  if (LeaveWriteAlone(path, name)) return true;
+  if (LeaveWriteAlone(path, name, value)) return true;
   auto command = MakeCommand<TqdcDBSet>(GetCommunicator());
   command->Path = path + "/" + name;
   command->Value = value;

@@ -480,17 +480,24 @@ TValuesLeftAlone::~TValuesLeftAlone() {
   ValuesLeftAlone.erase(std::find(ValuesLeftAlone.begin(), ValuesLeftAlone.end(), this));
 }
 
-bool TValuesLeftAlone::LeavesAlone(const std::string& path, const std::string& name) const {
+bool TValuesLeftAlone::LeavesAlone(const std::string& path, const std::string& name,
+                                   const std::string& written) const {
   if (Depth != plat::WaitDepth() || std::find(Paths.begin(), Paths.end(), path) == Paths.end())
     return false;
-  return std::any_of(Values.begin(), Values.end(), [&name](const auto& value) {
-    return value.first->GetName() == name && value.first->GetAsString() == value.second;
+  // A write of any other value than the one found changes the gateway, whatever the model's
+  // value says: it goes out.
+  return std::any_of(Values.begin(), Values.end(), [&](const auto& value) {
+    return value.first->GetName() == name && value.second == written &&
+           value.first->GetAsString() == value.second;
   });
 }
 
-bool LeaveWriteAlone(const std::string& path, const std::string& name) {
+bool LeaveWriteAlone(const std::string& path, const std::string& name,
+                     const std::string& written) {
   if (std::none_of(ValuesLeftAlone.begin(), ValuesLeftAlone.end(),
-                   [&](const TValuesLeftAlone* values) { return values->LeavesAlone(path, name); }))
+                   [&](const TValuesLeftAlone* values) {
+                     return values->LeavesAlone(path, name, written);
+                   }))
     return false;
   TSendWatch::NoteLeftAlone();
   return true;

@@ -167,7 +167,8 @@ void DeleteThenTakeOut(TQaldoObject* object, const std::function<void()>& takeOu
 
 // The values an edit being saved found on an object, each as it found it, and the paths the
 // object goes by on the gateway ("!" and an OID): while it lives, a database write of one of
-// them to one of the paths, the value still as found, is not sent (LeaveWriteAlone), so that
+// them to one of the paths, the value still as found and the write carrying it as found, is
+// not sent (LeaveWriteAlone), so that
 // what another program wrote there meanwhile stands. It holds only for the writes made in the
 // wait it was made in: a write that input taken inside one of the save's waits starts is
 // another action's, and goes out as it is.
@@ -178,7 +179,8 @@ class TValuesLeftAlone {
   ~TValuesLeftAlone();
   TValuesLeftAlone(const TValuesLeftAlone&) = delete;
   TValuesLeftAlone& operator=(const TValuesLeftAlone&) = delete;
-  bool LeavesAlone(const std::string& path, const std::string& name) const;
+  bool LeavesAlone(const std::string& path, const std::string& name,
+                   const std::string& written) const;
 
  private:
   std::vector<std::string> Paths;
@@ -186,9 +188,9 @@ class TValuesLeftAlone {
   size_t Depth;
 };
 
-// Whether a write of the value named to the object at the path is one an edit being saved left
-// as it found it: it is not sent, and the send watches under way note it (TSendWatch).
-bool LeaveWriteAlone(const std::string& path, const std::string& name);
+// Whether a write of the value named to the object at the path, carrying written, is one an edit
+// being saved left as it found it: it is not sent, and the send watches under way note it (TSendWatch).
+bool LeaveWriteAlone(const std::string& path, const std::string& name, const std::string& written);
 
 // Reads the model that holds the object again where it was read on an earlier connection than
 // the one that stands: another program, or the gateway restarted on other data, may have changed

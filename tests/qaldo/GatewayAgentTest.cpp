@@ -143,16 +143,17 @@ TEST_F(GatewayAgentTest, MissingValuesAreRefusedOrSwallowedAsEachOperationSays) 
 }
 
 // An edit being saved leaves alone the values it found on its object as it found them: their
-// writes are not sent, and the save's watch hears that it sent nothing. A value changed since,
-// another object, a write that input taken inside one of the save's waits starts (another
+// writes are not sent, and the save's watch hears that it sent nothing. A value changed since, a
+// write carrying another value than the one found, another object, a write that input taken inside one of the save's waits starts (another
 // action's), and any write once the edit's save is over are sent.
 TEST_F(GatewayAgentTest, AnEditLeavesAloneOnlyItsOwnWritesOfValuesItFoundAsTheyAre) {
   struct TCase {
     const char* Name;
     const char* Path;  // the edit's object
-    const char* Now;   // the value written, the edit having found "Hall"
+    const char* Now;   // the object's value, the edit having found "Hall"
     bool InsideAWait;
     bool Sent;
+    const char* Written = nullptr;  // what the write carries, where not the object's value
   };
   const plat::HWND target = plat::RegisterTarget([this](const plat::TMessage&) {
     Agent->DbSetValue("!40", "TagName", Object->TagName->GetAsString());
@@ -162,6 +163,7 @@ TEST_F(GatewayAgentTest, AnEditLeavesAloneOnlyItsOwnWritesOfValuesItFoundAsTheyA
            TCase{"changed since", "!40", "Den", false, true},
            TCase{"another object", "!41", "Hall", false, true},
            TCase{"started inside a wait of the save", "!40", "Hall", true, true},
+           TCase{"another value than the one found", "!40", "Hall", false, true, "Den"},
        }) {
     SCOPED_TRACE(c.Name);
     const size_t before = Sent("dbset").size();
@@ -173,7 +175,7 @@ TEST_F(GatewayAgentTest, AnEditLeavesAloneOnlyItsOwnWritesOfValuesItFoundAsTheyA
         plat::PostMessage(target, plat::WM_USER);
         plat::ProcessMessagesWhileWaiting("dbset !40/Address");
       } else {
-        Agent->DbSetValue("!40", "TagName", c.Now);
+        Agent->DbSetValue("!40", "TagName", c.Written ? c.Written : c.Now);
       }
     }
     EXPECT_EQ(Sent("dbset").size() - before, c.Sent ? 1u : 0u);
