@@ -1340,6 +1340,8 @@ INSTANTIATE_TEST_SUITE_P(InsideTheWindow, HalfLanguageEntry, ::testing::Bool(),
 class LanguagesSavedBeforeTheirReadBack : public LabelSaveCut,
                                           public ::testing::WithParamInterface<bool> {
  protected:
+  // English's entry with its number and without its name.
+  const std::string Half = "1 ";
   void AnotherProgramAddsBasqueAsTheDefault() {
     std::lock_guard lock(Server->Sim().State().Mutex);
     std::vector<sim::DbObject*> folders = GatewayFolders(TFolderRoad::EditLanguages);
@@ -1351,6 +1353,15 @@ class LanguagesSavedBeforeTheirReadBack : public LabelSaveCut,
     sim::DbObject& preferred = db.AddObject(*folders.front(), "Language");
     preferred.SetValue("ID", "0");
     preferred.SetValue("TagValue", "65");
+  }
+  // English's add cut at its name (half "1 "), its read-back held behind the question on the
+  // half entry; then another program adds Basque as the default.
+  void CutEnglishWhileAnotherProgramSetsBasque() {
+    const TFolderRoad road = TFolderRoad::EditLanguages;
+    PressCut(road, TFolderCut::DroppedInside, "\"dbset\" skip 1");
+    if (HasFatalFailure()) return;
+    ASSERT_THAT(GatewayItems(road), ::testing::Contains(Half)) << "the cut left no half entry";
+    AnotherProgramAddsBasqueAsTheDefault();
   }
   // The items of the folder that hold ID 0.
   Lines DefaultEntries() {
@@ -1364,12 +1375,7 @@ class LanguagesSavedBeforeTheirReadBack : public LabelSaveCut,
 TEST_P(LanguagesSavedBeforeTheirReadBack, BuildOnTheFolderAsTheGatewayHoldsIt) {
   const bool keeps = GetParam();
   const TFolderRoad road = TFolderRoad::EditLanguages;
-  // English's entry with its number and without its name.
-  const std::string half = "1 ";
-  PressCut(road, TFolderCut::DroppedInside, "\"dbset\" skip 1");
-  if (HasFatalFailure()) return;
-  ASSERT_THAT(GatewayItems(road), ::testing::Contains(half)) << "the cut left no half entry";
-  AnotherProgramAddsBasqueAsTheDefault();
+  CutEnglishWhileAnotherProgramSetsBasque();
   if (HasFatalFailure()) return;
 
   Answer = keeps ? 2 : 1;
@@ -1383,7 +1389,31 @@ TEST_P(LanguagesSavedBeforeTheirReadBack, BuildOnTheFolderAsTheGatewayHoldsIt) {
   UntilPutOffCallsAreDue();
   EXPECT_EQ(DefaultEntries(), Lines{"0 65"});
   EXPECT_THAT(GatewayItems(road), ::testing::IsSupersetOf({"65 Basque", "74 French"}));
-  ExpectTheAnswerTaken(half, keeps);
+  ExpectTheAnswerTaken(Half, keeps);
+  Explorer->GetForm()->hide();
+}
+
+// Set Default pressed on the language the window shows as the default, while the gateway holds
+// another program's default: the installer chose it (and the units were told it), so it stands
+// on the gateway and in the model, where Edit Languages would leave the gateway's.
+TEST_P(LanguagesSavedBeforeTheirReadBack, ADefaultTheInstallerSetStands) {
+  const bool keeps = GetParam();
+  CutEnglishWhileAnotherProgramSetsBasque();
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(Network->GetDefaultLanguageType(), LanguageTypeFactory()->FindByIdentifier(1))
+      << "English shown as the default before";
+
+  Answer = keeps ? 2 : 1;
+  AnswerAgainInsideTheWindow([&] {
+    for (int i = 0; i < Tree->topLevelItemCount(); ++i)
+      if (Tree->topLevelItem(i)->text(0) == "English") Tree->setCurrentItem(Tree->topLevelItem(i));
+    ASSERT_NE(Tree->currentItem(), nullptr) << "English not shown";
+    QTest::mouseClick(Explorer->ExplorerForm()->btnContext2, Qt::LeftButton);
+  });
+  if (HasFatalFailure()) return;
+  UntilPutOffCallsAreDue();
+  EXPECT_EQ(DefaultEntries(), Lines{"0 1"});
+  ExpectTheAnswerTaken(Half, keeps);
   Explorer->GetForm()->hide();
 }
 

@@ -333,8 +333,10 @@ class TZarnNetwork : public TQaldoObject {
   // LanguageTypes and the default written back as entries: stale ones deleted on the server,
   // missing ones created there. A save that failed leaves the model as the gateway holds it: an
   // entry the gateway did not take is out of Languages, and LanguageTypes and the default are
-  // rebuilt from the entries, before the failure passes on.
-  void SaveLanguageTypes();
+  // rebuilt from the entries, before the failure passes on. defaultChosen: the installer chose
+  // the default itself (Set Default), so it stands over the one the gateway holds, even where
+  // it is the one he was shown.
+  void SaveLanguageTypes(bool defaultChosen = false);
   // Set while a read-back of the entries waits for the gateway, cleared by each read of the
   // folder: meanwhile the entries may not be what the gateway holds, and a save reads them first.
   bool LanguageEntriesUnread = false;

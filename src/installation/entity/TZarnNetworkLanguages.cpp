@@ -131,8 +131,8 @@ TLanguagesOfEntries LanguagesOfEntries(TNetworkLanguageTypeCollection* entries) 
 // a language it never showed. So the folder is read first, and the installer's choice laid on
 // what it holds: the language of an entry this model never held (another program's) joins the
 // languages he chose, since he never saw it to leave it out, and the default the gateway holds
-// stands unless he chose another.
-void ReadEntriesUnderTheChoice(TZarnNetwork* network) {
+// stands unless he chose one (defaultChosen) or left the one shown for another.
+void ReadEntriesUnderTheChoice(TZarnNetwork* network, bool defaultChosen) {
   TQaldoCommunicator* communicator = network->GetCommunicator();
   if (!communicator || network->HasPlaceholderOid()) return;
   TNetworkLanguageTypeCollection* entries = network->Languages;
@@ -151,7 +151,7 @@ void ReadEntriesUnderTheChoice(TZarnNetwork* network) {
     if (language && chosen->IndexOf(language) < 0 && chosen->GetCount() < MaxNetworkLanguages)
       chosen->Add(language);
   }
-  if (network->GetDefaultLanguageType() == shownDefault)
+  if (!defaultChosen && network->GetDefaultLanguageType() == shownDefault)
     network->SetDefaultLanguageType(LanguagesOfEntries(entries).Default);
 }
 
@@ -278,11 +278,11 @@ TZarnNetwork::TLanguageChoice::~TLanguageChoice() {
   }
 }
 
-void TZarnNetwork::SaveLanguageTypes() {
+void TZarnNetwork::SaveLanguageTypes(bool defaultChosen) {
   // The entries the save writes follow the installer's choice: derived again at its end.
   TLanguageChoice choice(this);
   try {
-    if (LanguageEntriesUnread) ReadEntriesUnderTheChoice(this);
+    if (LanguageEntriesUnread) ReadEntriesUnderTheChoice(this, defaultChosen);
     SaveLanguageEntries();
   } catch (const std::exception& failure) {
     // The languages and the default are those of the entries the gateway holds, another

@@ -471,10 +471,11 @@ void TddNetworkLbxExplorer::AddVariant(TGroupLanguageFlavour* flavour) {
   RefreshPanels();
 }
 
-bool TddNetworkLbxExplorer::SaveLanguages() {
+bool TddNetworkLbxExplorer::SaveLanguages(bool defaultChosen) {
   try {
     // A removal the gateway took whose project save failed is told as saved, then failed.
-    if (SaveTellingWhatStood([this] { Network->SaveLanguageTypes(); })) return true;
+    if (SaveTellingWhatStood([this, defaultChosen] { Network->SaveLanguageTypes(defaultChosen); }))
+      return true;
     ShowLanguages();
   } catch (const std::exception& failure) {
     // The model holds the languages the gateway holds again: shown before he reads why.
@@ -501,7 +502,7 @@ void TddNetworkLbxExplorer::SetDefaultClick() {
     Network->SetDefaultLanguageType(LanguageOfNode(node));
     if (Network->GetDefaultLanguageType())
       TellRefusals([this] { Network->SaveWith({"SetNetworkLanguage"}); });
-    SaveLanguages();
+    SaveLanguages(true);
   } catch (...) {
     SetScreenCursor(crDefault);
     throw;

@@ -72,8 +72,9 @@ class TddNetworkLbxExplorer : public TddLanguageTagLbxExplorer {
   void ShowRowsNode();
   // Saves the network's languages: true when the gateway took them. Where it did not, the tree
   // shows the languages it holds; its refusal or silence is then told in its words
-  // (LanguagesNotSavedMessage), and any other failure passes on.
-  bool SaveLanguages();
+  // (LanguagesNotSavedMessage), and any other failure passes on. defaultChosen: Set Default's
+  // save, whose default stands over the gateway's.
+  bool SaveLanguages(bool defaultChosen = false);
   // The tree of the network's languages afresh, the default marked.
   void ShowLanguages();
 
