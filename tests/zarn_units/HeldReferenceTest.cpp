@@ -191,7 +191,9 @@ TEST_P(HeldReferenceTest, AWriteCarriesOnlyNumbersTheGatewayHolds) {
       EXPECT_NO_THROW(bound = ztest::ParametersWritten(unit));
       reference->SetObject(unused);
       const bool took = reference->GetObject() == unused;
-      if (took) EXPECT_NO_THROW(withUnused = ztest::ParametersWritten(unit));
+      if (took) {
+        EXPECT_NO_THROW(withUnused = ztest::ParametersWritten(unit));
+      }
       rebind();
       // A group without its address has no number: a write that carries it is refused whole.
       reference->SetObject(half);
@@ -205,6 +207,8 @@ TEST_P(HeldReferenceTest, AWriteCarriesOnlyNumbersTheGatewayHolds) {
     TZarnApplication* own = unit->GetApplication();
     Sent();
     unit->SetApplication(halfApplication);
+    EXPECT_EQ(qtest::GatewayWrites(Sent()), std::vector<std::string>());
+    EXPECT_EQ(halfApplication->Groups->GetCount(), 0);
     expectRefused("Application \"Half App\"");
     unit->SetApplication(own);
     rebind();

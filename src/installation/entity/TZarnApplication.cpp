@@ -367,6 +367,11 @@ TZarnGroup* TZarnGroupManager::GetGroup(int32_t number, bool create) {
   int index = IndexOfNumber(number);
   if (index >= 0) return GroupAt(index);
   if (!create) return nullptr;
+  // An application the gateway holds without its address has no number to make a group under:
+  // nothing is made on it, and whoever asked binds nothing there.
+  if (auto* application = dynamic_cast<TZarnApplication*>(GetKeshObject());
+      application && !NumberHeld(application))
+    return nullptr;
   // A look only reads: the group a unit names that the project lacks is held by its number.
   if (auto* application = dynamic_cast<TZarnApplication*>(GetKeshObject());
       TLook::Standing() && application && !application->HeldMissing)
